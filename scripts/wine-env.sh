@@ -1,0 +1,30 @@
+# Sourced by the scripts: the Wine prefix of a build tree, with the Russian locale
+# so that Wine's ANSI code page is 1251. Usage: . wine-env.sh <build-root>
+export LC_ALL=ru_RU.UTF-8
+export LANG=ru_RU.UTF-8
+export WINEARCH=win64
+export WINEPREFIX="${WINEPREFIX:-$1/wineprefix}"
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer prompts: the program needs neither.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+wine_prefix_ready() {
+  if [ ! -f "$WINEPREFIX/.veld-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.veld-ready"
+  fi
+}
+
+# Starts a virtual X server when there is no display; sets VELD_XVFB_PID.
+ensure_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=${VELD_DISPLAY_NUM:-77}
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    VELD_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+}

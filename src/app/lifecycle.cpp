@@ -1,0 +1,82 @@
+// Start-up and shutdown of the main window.
+#include "list/list_routines.h"
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "ui/form1.h"
+
+void TForm1::FormCreate() {
+  Application& app = Application::Get();
+  if (IsAlreadyRunning(config_.mutex_name)) {
+    app.Terminate();
+    return;
+  }
+  Working = false;
+  InTray = true;
+  SendMessageA(ListBox1.Handle(), LB_SETHORIZONTALEXTENT, 1000, 0);
+  AddTrayIcon();
+  DragAcceptFiles(Handle(), TRUE);
+  SetWindowPos(Handle(), nullptr, 0, 0, kFormWidth, kCompactHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
+  LoadSettings();
+  if (UpDown1.Position() == 0) UpDown1.SetPosition(60);
+  ListBox1.SetSorted(CheckBox2.Checked());
+  listops::CleanList(ListBox1, files::FileExists);
+  if (ListBox1.Count() > 0) {
+    ListBox1.SetItemIndex(LastIndex >= 0 && LastIndex < ListBox1.Count() ? LastIndex : 0);
+  } else {
+    ListBox1.Add(SystemWallpaperPath());
+    ListBox1.SetItemIndex(0);
+  }
+  if (Working) {
+    Working = false;
+    SpeedButton3Click();
+  } else if (text::UpperCaseCyr(config_.first_arg) != "/AUTORUN") {
+    ShowMainWindow();
+  }
+}
+
+std::string TForm1::AutoRunData() const { return "\"" + config_.exe_path + "\" /AUTORUN"; }
+
+void TForm1::WriteAutoRun() {
+  // When neither Run key takes the value, the user hears of it, and the close
+  // goes on: refusing it would leave the program impossible to close.
+  try {
+    SetAutoRun(kAppTitle, AutoRunData(), CheckBox1.Checked(), config_.run_roots);
+  } catch (const RegistryError& e) {
+    Application::Get().ShowException(e);
+  }
+}
+
+void TForm1::FormCloseQuery(bool& CanClose) {
+  CanClose = true;
+  WriteAutoRun();
+  RemovePlaceholder();
+  SaveSettings();
+  DragAcceptFiles(Handle(), FALSE);
+  RemoveTrayIcon();
+}
+
+LRESULT TForm1::WMQueryEndSession(WPARAM, LPARAM) {
+  bool can_close = true;
+  FormCloseQuery(can_close);
+  SaveSettings();
+  WriteAutoRun();
+  DragAcceptFiles(Handle(), FALSE);
+  return 1;
+}
+
+void TForm1::SpeedButton7Click() {
+  static constexpr char kText[] =
+      "Вы точно хотите выйти ?\r\rНажмите \"Нет\", чтобы свернуть программу в трей.";
+  int answer = Application::Get().Box(kText, "Подтверждение",
+                                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer == IDYES)
+    Close();
+  else if (answer == IDNO)
+    HideToTray();
+}
+
+void TForm1::PMExitClick() { SpeedButton7Click(); }

@@ -1,0 +1,43 @@
+// The wallpaper list's commands on the main window.
+#include "list/list_routines.h"
+#include "platform/application.h"
+#include "ui/form1.h"
+
+void TForm1::RemovePlaceholder() { listops::RemovePlaceholder(ListBox1); }
+
+std::string TForm1::SelectStep(int (*step)(int current, int count)) {
+  if (ListBox1.Count() == 0) {
+    StopAutoChange();
+    return {};
+  }
+  int i = ListBox1.ItemIndex();
+  ListBox1.SetSelected(i, false);
+  ListBox1.SetItemIndex(step(i, ListBox1.Count()));
+  std::string path = ListBox1.Get(ListBox1.ItemIndex());
+  UpdatePreview();
+  return path;
+}
+
+std::string TForm1::SelectNext() { return SelectStep(listops::NextIndex); }
+std::string TForm1::SelectPrev() { return SelectStep(listops::PrevIndex); }
+
+void TForm1::Button7Click() {
+  listops::DeleteSelected(ListBox1, [] { Application::Get().ProcessMessages(); });
+  UpdatePreview();
+}
+
+void TForm1::Button8Click() {
+  ListBox1.Clear();
+  UpdatePreview();
+}
+
+void TForm1::Button9Click() {
+  if (CheckBox2.Checked()) {
+    CheckBox2.SetChecked(false);
+    ListBox1.SetSorted(false);
+  }
+  listops::ReverseList(ListBox1);
+  ListBox1.SetItemIndex(0);
+}
+
+void TForm1::CheckBox2Click() { ListBox1.SetSorted(CheckBox2.Checked()); }

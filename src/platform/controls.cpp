@@ -1,0 +1,210 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/window.h"
+
+void Control::Create(Window& owner, HWND parent, const wchar_t* cls, std::string_view caption,
+                     DWORD style, DWORD exstyle, int x, int y, int w, int h) {
+  owner_ = &owner;
+  hwnd_ = CreateWindowExW(exstyle, cls, Wide(caption).c_str(), style | WS_CHILD | WS_VISIBLE, x, y,
+                          w, h, parent, nullptr, Application::Get().Instance(), nullptr);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
+  if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void Control::SetText(std::string_view text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
+
+std::string Control::Text() const {
+  int n = GetWindowTextLengthW(hwnd_);
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd_, w.data(), n + 1);
+  w.resize(static_cast<size_t>(n));
+  return FromWide(w);
+}
+
+RECT Control::Bounds() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Button::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w,
+                    int h) {
+  Control::Create(owner, parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
+  owner.OnCommand(hwnd_, [this](WORD code) {
+    if (code == BN_CLICKED && onClick) onClick();
+  });
+}
+
+void CheckBox::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w,
+                      int h) {
+  Control::Create(owner, parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
+  owner.OnCommand(hwnd_, [this](WORD code) {
+    if (code == BN_CLICKED && onClick) onClick();
+  });
+}
+
+bool CheckBox::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool on) {
+  if (on == Checked()) return;
+  SendMessageW(hwnd_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (onClick) onClick();
+}
+
+void ComboBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
+  // The drop-down part needs room below the edit field.
+  Control::Create(owner, parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, x,
+                  y, w, h + 120);
+}
+
+void ComboBox::AddItem(std::string_view text) {
+  SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+
+void ComboBox::SetItemIndex(int i) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0); }
+
+void Edit::Create(Window& owner, HWND parent, std::string_view text, int x, int y, int w, int h) {
+  Control::Create(owner, parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                  WS_EX_CLIENTEDGE, x, y, w, h);
+}
+
+void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int pos) {
+  lo_ = lo;
+  hi_ = hi;
+  Control::Create(owner, parent, UPDOWN_CLASSW, "",
+                  UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 16, 21);
+  SendMessageW(hwnd_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy.Handle()), 0);
+  SendMessageW(hwnd_, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
+  SetPosition(pos);
+}
+
+int UpDown::Position() const {
+  BOOL err = FALSE;
+  auto v = static_cast<int>(SendMessageW(hwnd_, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&err)));
+  return std::clamp(v, lo_, hi_);
+}
+
+void UpDown::SetPosition(int v) { SendMessageW(hwnd_, UDM_SETPOS32, 0, std::clamp(v, lo_, hi_)); }
+
+void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
+  Control::Create(owner, parent, L"LISTBOX", "",
+                  LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL |
+                      WS_TABSTOP,
+                  0, x, y, w, h);
+  owner.OnCommand(hwnd_, [this](WORD code) {
+    if (code == LBN_SELCHANGE && onClick) onClick();
+    if (code == LBN_DBLCLK && onDblClick) onDblClick();
+  });
+}
+
+int ListBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+
+std::string ListBox::Get(int i) const {
+  LRESULT n = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+  if (n == LB_ERR) throw std::out_of_range("list index out of bounds");
+  // The length may count the bytes of a wide text; the copy tells the real size.
+  std::string s(static_cast<size_t>(n) * 2 + 1, '\0');
+  n = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+  return s;
+}
+
+void ListBox::AddRaw(const std::string& s, int at) {
+  SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s.c_str()));
+}
+
+static bool TextLessThan(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                        b.data(), static_cast<int>(b.size())) == CSTR_LESS_THAN;
+}
+
+int ListBox::SortedPlace(const std::string& s) const {
+  int lo = 0, hi = Count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (TextLessThan(s, Get(mid)))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+void ListBox::Add(std::string_view sv) {
+  std::string s(sv);
+  AddRaw(s, sorted_ ? SortedPlace(s) : -1);
+}
+
+void ListBox::Delete(int i) { SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0); }
+
+void ListBox::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
+
+void ListBox::Assign(const std::vector<std::string>& items) {
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  Clear();
+  if (sorted_) {
+    std::vector<std::string> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), TextLessThan);
+    for (const auto& s : sorted) AddRaw(s, -1);
+  } else {
+    for (const auto& s : items) AddRaw(s, -1);
+  }
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int ListBox::ItemIndex() const {
+  int n = Count();
+  if (n == 0) return -1;
+  auto i = static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
+  return std::clamp(i, 0, n - 1);
+}
+
+void ListBox::SetItemIndex(int i) {
+  if (i < 0 || i >= Count() || i == ItemIndex()) return;
+  SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(i), FALSE);
+}
+
+bool ListBox::Selected(int i) const {
+  return SendMessageA(hwnd_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+}
+
+void ListBox::SetSelected(int i, bool on) {
+  SendMessageA(hwnd_, LB_SETSEL, on ? TRUE : FALSE, static_cast<LPARAM>(i));
+}
+
+void ListBox::SetSorted(bool on) {
+  int index = ItemIndex();
+  SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+  if (on == sorted_) return;
+  sorted_ = on;
+  if (on) {
+    Assign(ToVector());
+    SetItemIndex(index);
+  }
+}
+
+void Timer::Update() {
+  KillTimer(owner_, id_);
+  if (enabled_ && interval_ > 0) SetTimer(owner_, id_, interval_, nullptr);
+}
+
+void Timer::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  Update();
+}
+
+void Timer::SetInterval(UINT ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  Update();
+}

@@ -1,0 +1,115 @@
+// Thin wrappers over the standard controls, with the behaviour the program relies on.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/string_list.h"
+#include "platform/win.h"
+
+class Window;
+
+// A child control: creation, bounds and visibility.
+class Control {
+ public:
+  HWND Handle() const { return hwnd_; }
+  void Create(Window& owner, HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+              DWORD exstyle, int x, int y, int w, int h);
+  void SetText(std::string_view text);  // 1251 text
+  std::string Text() const;
+  RECT Bounds() const;  // relative to the parent
+
+ protected:
+  HWND hwnd_ = nullptr;
+  Window* owner_ = nullptr;
+};
+
+class Button : public Control {
+ public:
+  std::function<void()> onClick;
+  void Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w, int h);
+};
+
+// Setting the state through SetChecked runs onClick when the state changes, like a click.
+class CheckBox : public Control {
+ public:
+  std::function<void()> onClick;
+  void Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w, int h);
+  bool Checked() const;
+  void SetChecked(bool on);
+};
+
+class ComboBox : public Control {
+ public:
+  void Create(Window& owner, HWND parent, int x, int y, int w, int h);
+  void AddItem(std::string_view text);
+  int ItemIndex() const;
+  // Out of range leaves no item selected (the index then reads -1).
+  void SetItemIndex(int i);
+};
+
+class Edit : public Control {
+ public:
+  void Create(Window& owner, HWND parent, std::string_view text, int x, int y, int w, int h);
+};
+
+// A spinner bound to an edit box that shows its position.
+class UpDown : public Control {
+ public:
+  void Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int pos);
+  int Position() const;
+  // Outside the range, the nearer bound.
+  void SetPosition(int v);
+
+ private:
+  int lo_ = 0, hi_ = 100;
+};
+
+// The multi-select list control that holds the wallpaper list. Entries pass through
+// the ANSI messages, so they stay in the system's code page.
+class ListBox : public Control, public WallpaperStrings {
+ public:
+  std::function<void()> onClick;     // selection changed by the user
+  std::function<void()> onDblClick;  // double-click
+  void Create(Window& owner, HWND parent, int x, int y, int w, int h);
+
+  int Count() const override;
+  std::string Get(int i) const override;
+  void Add(std::string_view s) override;
+  void Delete(int i) override;
+  void Clear() override;
+  void Assign(const std::vector<std::string>& items) override;
+  int ItemIndex() const override;
+  void SetItemIndex(int i) override;
+  bool Selected(int i) const override;
+  void SetSelected(int i, bool on) override;
+  bool Sorted() const override { return sorted_; }
+  void SetSorted(bool on) override;
+
+ private:
+  int SortedPlace(const std::string& s) const;
+  void AddRaw(const std::string& s, int at);
+  bool sorted_ = false;
+};
+
+// A timer of the owner window, identified by `id`.
+class Timer {
+ public:
+  std::function<void()> onTimer;
+  void Attach(HWND owner, UINT_PTR id) {
+    owner_ = owner;
+    id_ = id;
+  }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  UINT Interval() const { return interval_; }
+  void SetInterval(UINT ms);
+  UINT_PTR Id() const { return id_; }
+
+ private:
+  void Update();
+  HWND owner_ = nullptr;
+  UINT_PTR id_ = 0;
+  UINT interval_ = 1000;
+  bool enabled_ = false;
+};

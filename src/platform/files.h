@@ -1,0 +1,23 @@
+// File-system operations on 8-bit paths in the system's ANSI code page.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// True only for an existing file; folders and the empty path are not files.
+bool FileExists(const std::string& path);
+
+// The whole file, opened so that others may read but not write it meanwhile.
+// Throws FileOpenError ("Cannot open file "%s". %s") when it cannot be opened.
+std::string ReadAll(const std::string& path);
+
+// Writes `data` beside `path` and then replaces `path` with it in one step, so a
+// failure at any moment leaves either the old file or the new one whole.
+// Throws FileCreateError or WriteError.
+void ReplaceWith(const std::string& path, std::string_view data);
+
+// The executable's full path as the system reports the module's file name.
+std::string ModulePath();
+
+}  // namespace files

@@ -1,0 +1,32 @@
+// A registry object in the manner of the program's needs: one open key at a time.
+#pragma once
+#include <string>
+
+#include "platform/win.h"
+
+class TRegistry {
+ public:
+  explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
+  ~TRegistry() { CloseKey(); }
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  void SetRootKey(HKEY root) {
+    CloseKey();
+    root_ = root;
+  }
+  // False, without an error, when the key cannot be opened (or created).
+  bool OpenKey(const std::string& key, bool create);
+  void CloseKey();
+  // Empty when the value is missing, not a string, or no key is open.
+  std::string ReadString(const std::string& name) const;
+  // Throws RegistryError "Failed to set data for '<name>'" when refused,
+  // which is always the case while no key is open.
+  void WriteString(const std::string& name, const std::string& value);
+  bool DeleteValue(const std::string& name);
+  bool KeyIsOpen() const { return key_ != nullptr; }
+
+ private:
+  HKEY root_;
+  HKEY key_ = nullptr;
+};

@@ -1,0 +1,77 @@
+// An abstract ordered list of 8-bit strings, the shape the list routines work on.
+// The wallpaper list control implements it; temporary lists use VectorStringList.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class StringList {
+ public:
+  virtual ~StringList() = default;
+  virtual int Count() const = 0;
+  virtual std::string Get(int i) const = 0;
+  // At the end, or at the sorted place while the list keeps itself sorted.
+  virtual void Add(std::string_view s) = 0;
+  virtual void Delete(int i) = 0;
+  virtual void Clear() = 0;
+  // Replaces every entry by those given: clear, then add each in order.
+  virtual void Assign(const std::vector<std::string>& items) {
+    Clear();
+    for (const auto& s : items) Add(s);
+  }
+  std::vector<std::string> ToVector() const {
+    std::vector<std::string> v;
+    v.reserve(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) v.push_back(Get(i));
+    return v;
+  }
+  bool Empty() const { return Count() == 0; }
+};
+
+// The wallpaper list adds a current index, a mark per entry and the sorted flag.
+class WallpaperStrings : public StringList {
+ public:
+  // -1 while empty, else always a valid position.
+  virtual int ItemIndex() const = 0;
+  // Out-of-range values are ignored.
+  virtual void SetItemIndex(int i) = 0;
+  virtual bool Selected(int i) const = 0;
+  virtual void SetSelected(int i, bool on) = 0;
+  virtual bool Sorted() const = 0;
+  // Setting re-orders the entries; either change keeps the index number and clears all marks.
+  virtual void SetSorted(bool on) = 0;
+};
+
+// Order of a sorted list: case-insensitive, like the list control's own comparison.
+using TextLess = std::function<bool(const std::string&, const std::string&)>;
+
+class VectorStringList : public WallpaperStrings {
+ public:
+  VectorStringList() = default;
+  explicit VectorStringList(std::vector<std::string> items);
+  void SetLess(TextLess less) { less_ = std::move(less); }
+
+  int Count() const override { return static_cast<int>(items_.size()); }
+  std::string Get(int i) const override { return items_.at(static_cast<size_t>(i)).text; }
+  void Add(std::string_view s) override;
+  void Delete(int i) override;
+  void Clear() override;
+  int ItemIndex() const override { return items_.empty() ? -1 : index_; }
+  void SetItemIndex(int i) override;
+  bool Selected(int i) const override { return items_.at(static_cast<size_t>(i)).marked; }
+  void SetSelected(int i, bool on) override { items_.at(static_cast<size_t>(i)).marked = on; }
+  bool Sorted() const override { return sorted_; }
+  void SetSorted(bool on) override;
+
+ private:
+  struct Item {
+    std::string text;
+    bool marked = false;
+  };
+  bool Less(const std::string& a, const std::string& b) const;
+  std::vector<Item> items_;
+  int index_ = 0;
+  bool sorted_ = false;
+  TextLess less_;
+};

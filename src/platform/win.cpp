@@ -1,0 +1,21 @@
+#include "platform/win.h"
+
+static std::wstring ToWide(std::string_view s, UINT cp) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::wstring Wide(std::string_view cp1251) { return ToWide(cp1251, 1251); }
+std::wstring WidePath(std::string_view ansi) { return ToWide(ansi, CP_ACP); }
+
+std::string FromWide(std::wstring_view w, UINT cp) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}

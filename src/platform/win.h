@@ -1,0 +1,22 @@
+// The one place that pulls in the Windows headers, with the settings every
+// Win32 source of the program shares.
+#pragma once
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+
+// User-visible texts are held in code page 1251 and shown through the wide API,
+// so they read correctly whatever the system's ANSI code page is.
+std::wstring Wide(std::string_view cp1251);
+std::string FromWide(std::wstring_view w, UINT codepage = 1251);
+// Paths are held in the system's ANSI code page.
+std::wstring WidePath(std::string_view ansi);

@@ -1,0 +1,163 @@
+#include "system/ini_text.h"
+
+#include "platform/text.h"
+
+namespace initext {
+
+bool IsBlank(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0xA0;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace initext
+
+using initext::IsBlank;
+using initext::Trim;
+
+void IniText::Section::Index(size_t i) {
+  const Line& l = lines[i];
+  if (l.is_key) first_key.try_emplace(text::FoldCase(l.name), i);
+}
+
+IniText IniText::Parse(std::string_view bytes) {
+  IniText doc;
+  doc.sections_.emplace_back();
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find('\n', pos);
+    size_t end = nl == std::string_view::npos ? bytes.size() : nl;
+    std::string_view raw = bytes.substr(pos, end - pos);
+    pos = nl == std::string_view::npos ? bytes.size() : nl + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    std::string_view t = Trim(raw);
+    if (!t.empty() && t.front() == '[') {
+      size_t close = t.rfind(']');
+      if (close != std::string_view::npos && close > 0) {
+        Section s;
+        s.has_header = true;
+        s.header_raw = std::string(raw);
+        s.folded = text::FoldCase(t.substr(1, close - 1));
+        doc.sections_.push_back(std::move(s));
+        continue;
+      }
+    }
+    Section& cur = doc.sections_.back();
+    Line line;
+    line.raw = std::string(raw);
+    if (!t.empty()) {
+      line.is_key = true;
+      size_t eq = t.find('=');
+      if (eq == std::string_view::npos) {
+        line.name = std::string(t);
+      } else {
+        std::string_view name = t.substr(0, eq);
+        while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+        std::string_view value = t.substr(eq + 1);
+        while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+        line.name = std::string(name);
+        line.value = std::string(value);
+      }
+    }
+    cur.lines.push_back(std::move(line));
+    cur.Index(cur.lines.size() - 1);
+  }
+  return doc;
+}
+
+std::string IniText::Serialize() const {
+  std::string out;
+  for (const Section& s : sections_) {
+    if (s.has_header) {
+      out += s.header_raw;
+      out += "\r\n";
+    }
+    for (const Line& l : s.lines) {
+      out += l.raw;
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+const IniText::Section* IniText::FindSection(std::string_view name) const {
+  std::string folded = text::FoldCase(Trim(name));
+  for (const Section& s : sections_)
+    if (s.has_header && !s.folded.empty() && s.folded == folded) return &s;
+  return nullptr;
+}
+
+IniText::Section* IniText::FindSection(std::string_view name) {
+  return const_cast<Section*>(static_cast<const IniText*>(this)->FindSection(name));
+}
+
+bool IniText::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return std::nullopt;
+  auto it = s->first_key.find(text::FoldCase(Trim(key)));
+  if (it == s->first_key.end()) return std::nullopt;
+  return s->lines[it->second].value;
+}
+
+std::string IniText::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+  if (key.empty()) return {};
+  std::optional<std::string> found = Find(section, key);
+  std::string_view v = found ? std::string_view(*found) : def;
+  bool quoted = v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+  if (quoted) v.remove_prefix(1);
+  bool whole = v.size() <= kMaxValue;
+  if (!whole) v = v.substr(0, kMaxValue);
+  if (quoted && whole) v.remove_suffix(1);
+  return std::string(v);
+}
+
+void IniText::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (sections_.empty()) sections_.emplace_back();
+  Section* s = FindSection(section);
+  if (!s) {
+    Section ns;
+    ns.has_header = true;
+    ns.header_raw = "[" + std::string(Trim(section)) + "]";
+    ns.folded = text::FoldCase(Trim(section));
+    sections_.push_back(std::move(ns));
+    s = &sections_.back();
+  }
+  std::string_view k = Trim(key);
+  auto it = s->first_key.find(text::FoldCase(k));
+  if (it != s->first_key.end()) {
+    Line& l = s->lines[it->second];
+    l.value = std::string(value);
+    l.raw = l.name + "=" + *l.value;
+    return;
+  }
+  // A new key goes after the section's last non-blank line, so blank lines that
+  // separate it from the next section stay where they are.
+  size_t at = s->lines.size();
+  while (at > 0 && !s->lines[at - 1].is_key) --at;
+  Line l;
+  l.is_key = true;
+  l.name = std::string(k);
+  l.value = std::string(value);
+  l.raw = l.name + "=" + *l.value;
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
+  // Only blank lines moved, and blank lines are not indexed.
+  s->Index(at);
+}
+
+void IniText::EraseSection(std::string_view section) {
+  std::string folded = text::FoldCase(Trim(section));
+  for (size_t i = sections_.size(); i-- > 0;)
+    if (sections_[i].has_header && sections_[i].folded == folded)
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+}

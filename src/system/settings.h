@@ -1,0 +1,26 @@
+// The list sections of the settings file, through the INI object that a load,
+// a save or a restore has open in `IniFile`.
+#pragma once
+#include <string>
+
+#include "platform/inifile.h"
+#include "platform/string_list.h"
+
+extern TIniFile* IniFile;
+
+// Holds `IniFile` for the length of one load, save or restore.
+class IniFileScope {
+ public:
+  explicit IniFileScope(TIniFile& ini) { IniFile = &ini; }
+  ~IniFileScope() { IniFile = nullptr; }
+  IniFileScope(const IniFileScope&) = delete;
+  IniFileScope& operator=(const IniFileScope&) = delete;
+};
+
+// Removes the section, then writes key i := entry i for every entry.
+void SaveListToIni(const std::string& section, const StringList& list);
+// Appends the values of keys "0", "1", ... until a key is missing or empty.
+void LoadListFromIni(const std::string& section, StringList& list);
+
+// The executable's path with its extension replaced by ".ini".
+std::string SettingsPathFor(const std::string& exe_path);

@@ -1,0 +1,53 @@
+// Loading and saving the options and the list of the main window.
+#include <cstdint>
+
+#include "list/list_routines.h"
+#include "platform/files.h"
+#include "system/settings.h"
+#include "ui/form1.h"
+
+namespace {
+constexpr char kOptions[] = "OPTIONS";
+constexpr char kFileList[] = "FileList";
+
+int16_t Low16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+}  // namespace
+
+void TForm1::SaveSettings() {
+  try {
+    TIniFile ini(SettingsPath());
+    IniFileScope scope(ini);
+    ini.WriteInteger(kOptions, "Interval", Low16(UpDown1.Position()));
+    ini.WriteInteger(kOptions, "Position", ComboBox1.ItemIndex());
+    ini.WriteBool(kOptions, "Adding", CheckBox3.Checked());
+    ini.WriteBool(kOptions, "RunWithWin", CheckBox1.Checked());
+    ini.WriteBool(kOptions, "Sort", CheckBox2.Checked());
+    ini.WriteBool(kOptions, "Work", Working);
+    LastIndex = ListBox1.ItemIndex();
+    ini.WriteInteger(kOptions, "LastWallp", LastIndex);
+    listops::CleanList(ListBox1, files::FileExists);
+    SaveListToIni(kFileList, ListBox1);
+    ini.UpdateFile();
+  } catch (...) {
+    // A failed save is silent; the file on disk is still the previous whole one.
+  }
+}
+
+void TForm1::LoadSettings() {
+  const std::string path = SettingsPath();
+  if (!files::FileExists(path)) return;
+  try {
+    TIniFile ini(path);
+    IniFileScope scope(ini);
+    UpDown1.SetPosition(Low16(ini.ReadInteger(kOptions, "Interval", UpDown1.Position())));
+    ComboBox1.SetItemIndex(ini.ReadInteger(kOptions, "Position", ComboBox1.ItemIndex()));
+    CheckBox3.SetChecked(ini.ReadBool(kOptions, "Adding", CheckBox3.Checked()));
+    CheckBox1.SetChecked(ini.ReadBool(kOptions, "RunWithWin", CheckBox1.Checked()));
+    CheckBox2.SetChecked(ini.ReadBool(kOptions, "Sort", CheckBox2.Checked()));
+    Working = ini.ReadBool(kOptions, "Work", Working);
+    LastIndex = ini.ReadInteger(kOptions, "LastWallp", LastIndex);
+    LoadListFromIni(kFileList, ListBox1);
+  } catch (...) {
+    // What was read so far stays; the rest keeps its previous values.
+  }
+}

@@ -1,0 +1,34 @@
+// The notification-area icon.
+#include "platform/application.h"
+#include "ui/form1.h"
+
+namespace {
+// The record in its first, 88-byte form: every shell version accepts it.
+NOTIFYICONDATAA TrayRecord(HWND owner) {
+  NOTIFYICONDATAA nid{};
+  nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  nid.hWnd = owner;
+  nid.uID = 100;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uCallbackMessage = WM_USER;
+  nid.hIcon = LoadIconW(Application::Get().Instance(), L"MAINICON");
+  lstrcpynA(nid.szTip, kFormCaption, sizeof nid.szTip);
+  return nid;
+}
+}  // namespace
+
+void TForm1::AddTrayIcon() {
+  Application& app = Application::Get();
+  app.ShowMainForm = false;
+  HWND h = app.Handle();
+  SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+  NOTIFYICONDATAA nid = TrayRecord(Handle());
+  Shell_NotifyIconA(NIM_ADD, &nid);
+  tray_added_ = true;
+}
+
+void TForm1::RemoveTrayIcon() {
+  NOTIFYICONDATAA nid = TrayRecord(Handle());
+  Shell_NotifyIconA(NIM_DELETE, &nid);
+  tray_added_ = false;
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "list/list_routines.h"
+
+using namespace listops;
+
+namespace {
+// A file system of named files; everything else is missing (folders included).
+struct FakeFs {
+  std::set<std::string> files;
+  int queries = 0;
+  FileExistsFn fn() {
+    return [this](const std::string& p) {
+      ++queries;
+      return !p.empty() && files.count(p) > 0;
+    };
+  }
+};
+
+std::vector<std::string> Items(const StringList& l) { return l.ToVector(); }
+}  // namespace
+
+TEST(ListContains, CaseInsensitiveByUpperCaseCyr) {
+  VectorStringList empty;
+  EXPECT_FALSE(ListContains("a", empty));
+  VectorStringList l({"c:\\pics\\a.JPG", "c:\\фото\\ёлка.jpg"});
+  EXPECT_TRUE(ListContains("C:\\Pics\\A.jpg", l));
+  EXPECT_TRUE(ListContains("C:\\ФОТО\\ёЛКА.JPG", l));
+  EXPECT_FALSE(ListContains("c:\\фото\\Ёлка.jpg", l));  // ё against Ё differ
+  EXPECT_FALSE(ListContains("c:\\pics\\a.JP", l));
+}
+
+TEST(CleanList, PrunesFromTheSecondEntryOn) {
+  FakeFs fs;
+  fs.files = {"D:\\d.jpg", "E:\\x\\wallpaper1.bmp"};
+  // A, B, C and F missing; D exists; E exists but is a system wallpaper entry.
+  VectorStringList l({"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp",
+                      "F:\\f.jpg"});
+  CleanList(l, fs.fn());
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg"}));
+  EXPECT_EQ(fs.queries, 5);  // each examined entry exactly once, the first never
+}
+
+TEST(CleanList, EdgeCases) {
+  FakeFs fs;
+  fs.files = {"c:\\ok.jpg"};
+  VectorStringList one({"c:\\missing.jpg"});
+  CleanList(one, fs.fn());
+  EXPECT_EQ(one.Count(), 1);
+
+  // Folders and empty entries are not files; a system wallpaper first stays.
+  VectorStringList l({"C:\\Users\\x\\WallPaper1.BMP", "", "c:\\folder.jpg", "c:\\ok.jpg",
+                      "c:\\dir\\WALLPAPER1.bmp"});
+  fs.files.insert("c:\\dir\\WALLPAPER1.bmp");
+  CleanList(l, fs.fn());
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"C:\\Users\\x\\WallPaper1.BMP", "c:\\ok.jpg"}));
+
+  // A failure ends the pass silently, keeping the removals so far.
+  VectorStringList f({"a", "b", "c", "d"});
+  int calls = 0;
+  CleanList(f, [&](const std::string&) -> bool {
+    if (++calls == 2) throw std::runtime_error("io");
+    return false;
+  });
+  EXPECT_EQ(Items(f), (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST(RemovePlaceholder, OnlyALoneSystemWallpaperEntry) {
+  VectorStringList lone({"D:\\Photos\\Wallpaper1.bmp"});
+  RemovePlaceholder(lone);
+  EXPECT_EQ(lone.Count(), 0);
+  VectorStringList two({"D:\\Wallpaper1.bmp", "E:\\WALLPAPER1.BMP"});
+  RemovePlaceholder(two);
+  EXPECT_EQ(two.Count(), 2);
+  VectorStringList other({"D:\\Wallpaper2.bmp"});
+  RemovePlaceholder(other);
+  EXPECT_EQ(other.Count(), 1);
+}
+
+TEST(ReverseList, ReversesAndLeavesFirstCurrentUnmarked) {
+  VectorStringList l({"a", "b", "c"});
+  l.SetItemIndex(2);
+  l.SetSelected(1, true);
+  ReverseList(l);
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(l.ItemIndex(), 0);
+  EXPECT_FALSE(l.Selected(1));
+  VectorStringList empty;
+  ReverseList(empty);
+  EXPECT_EQ(empty.ItemIndex(), -1);
+}
+
+TEST(DeleteSelected, DeletesMarkedEntriesAndRereadsTheList) {
+  VectorStringList l({"a", "b", "c", "d"});
+  l.SetSelected(1, true);
+  l.SetSelected(2, true);
+  l.SetItemIndex(3);
+  DeleteSelected(l, nullptr);
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(l.ItemIndex(), 0);
+
+  // Nothing marked: nothing deleted, first entry current.
+  VectorStringList n({"a", "b"});
+  n.SetItemIndex(1);
+  DeleteSelected(n, nullptr);
+  EXPECT_EQ(n.Count(), 2);
+  EXPECT_EQ(n.ItemIndex(), 0);
+
+  // Events run between deletions may empty the list: the walk stops safely.
+  VectorStringList e({"a", "b", "c"});
+  for (int i = 0; i < 3; ++i) e.SetSelected(i, true);
+  DeleteSelected(e, [&] { e.Clear(); });
+  EXPECT_EQ(e.Count(), 0);
+
+  // ... or mark an entry not yet passed (a timer tick moving on): it goes too.
+  VectorStringList t({"a", "b", "c", "d"});
+  t.SetSelected(0, true);
+  bool ticked = false;
+  DeleteSelected(t, [&] {
+    if (!ticked) t.SetSelected(2, true);
+    ticked = true;
+  });
+  EXPECT_EQ(Items(t), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(Navigation, WrapsAroundBothWays) {
+  EXPECT_EQ(NextIndex(0, 3), 1);
+  EXPECT_EQ(NextIndex(2, 3), 0);
+  EXPECT_EQ(PrevIndex(0, 3), 2);
+  EXPECT_EQ(PrevIndex(2, 3), 1);
+  EXPECT_EQ(NextIndex(0, 1), 0);
+  EXPECT_EQ(PrevIndex(0, 1), 0);
+}
+
+TEST(SortedList, FlagRules) {
+  VectorStringList l({"c", "A", "b"});
+  l.SetItemIndex(1);
+  l.SetSelected(0, true);
+  l.SetSorted(true);
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"A", "b", "c"}));
+  EXPECT_EQ(l.ItemIndex(), 1);  // the number is kept
+  EXPECT_FALSE(l.Selected(0));  // marks cleared
+  l.Add("B2");
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"A", "b", "B2", "c"}));
+  l.SetSorted(false);
+  l.Add("0");
+  EXPECT_EQ(l.Get(4), "0");
+}
