@@ -26,6 +26,9 @@ class Application {
   // Posts the quit message and returns at once.
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Takes back a termination request whose loop never ran (a host that creates
+  // several main windows in turn, such as the in-process tests).
+  void CancelTerminate();
   // Dispatches the messages waiting in the queue and returns.
   void ProcessMessages();
 

@@ -69,7 +69,11 @@ void ComboBox::AddItem(std::string_view text) {
 
 int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
 
-void ComboBox::SetItemIndex(int i) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0); }
+void ComboBox::SetItemIndex(int i) {
+  int count = static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0));
+  if (i < 0 || i >= count) i = -1;  // not every comctl32 clears the choice by itself
+  SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
 
 void Edit::Create(Window& owner, HWND parent, std::string_view text, int x, int y, int w, int h) {
   Control::Create(owner, parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,

@@ -6,7 +6,7 @@ namespace initext {
 
 bool IsBlank(char ch) {
   auto c = static_cast<unsigned char>(ch);
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0xA0;
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -20,21 +20,38 @@ std::string_view Trim(std::string_view s) {
 using initext::IsBlank;
 using initext::Trim;
 
+namespace {
+// Section and key names match without regard to the case of Latin letters only,
+// as the profile functions compare them.
+std::string FoldName(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return r;
+}
+}  // namespace
+
 void IniText::Section::Index(size_t i) {
   const Line& l = lines[i];
-  if (l.is_key) first_key.try_emplace(text::FoldCase(l.name), i);
+  if (l.is_key) first_key.try_emplace(FoldName(l.name), i);
 }
 
 IniText IniText::Parse(std::string_view bytes) {
   IniText doc;
   doc.sections_.emplace_back();
   size_t pos = 0;
+  // A UTF-8 byte-order mark from an editor is not part of the first line.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   while (pos < bytes.size()) {
-    size_t nl = bytes.find('\n', pos);
-    size_t end = nl == std::string_view::npos ? bytes.size() : nl;
+    // Any run of CR and LF ends a line, so blank lines vanish with it.
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
     std::string_view raw = bytes.substr(pos, end - pos);
-    pos = nl == std::string_view::npos ? bytes.size() : nl + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    pos = bytes.find_first_not_of("\r\n", end);
+    if (pos == std::string_view::npos) pos = bytes.size();
+    size_t breaks = 0;
+    for (size_t i = end; i < pos; ++i)
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= pos || bytes[i + 1] != '\n'))) ++breaks;
 
     std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
@@ -43,8 +60,9 @@ IniText IniText::Parse(std::string_view bytes) {
         Section s;
         s.has_header = true;
         s.header_raw = std::string(raw);
-        s.folded = text::FoldCase(t.substr(1, close - 1));
+        s.folded = FoldName(Trim(t.substr(1, close - 1)));
         doc.sections_.push_back(std::move(s));
+        doc.AddBlankLines(breaks);
         continue;
       }
     }
@@ -67,8 +85,14 @@ IniText IniText::Parse(std::string_view bytes) {
     }
     cur.lines.push_back(std::move(line));
     cur.Index(cur.lines.size() - 1);
+    doc.AddBlankLines(breaks);
   }
   return doc;
+}
+
+// Blank lines are kept as they stood (one line end is the line's own).
+void IniText::AddBlankLines(size_t breaks) {
+  for (size_t i = 1; i < breaks; ++i) sections_.back().lines.push_back(Line{});
 }
 
 std::string IniText::Serialize() const {
@@ -87,9 +111,9 @@ std::string IniText::Serialize() const {
 }
 
 const IniText::Section* IniText::FindSection(std::string_view name) const {
-  std::string folded = text::FoldCase(Trim(name));
+  std::string folded = FoldName(Trim(name));
   for (const Section& s : sections_)
-    if (s.has_header && !s.folded.empty() && s.folded == folded) return &s;
+    if (s.folded == folded) return &s;
   return nullptr;
 }
 
@@ -104,7 +128,7 @@ bool IniText::SectionExists(std::string_view section) const {
 std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return std::nullopt;
-  auto it = s->first_key.find(text::FoldCase(Trim(key)));
+  auto it = s->first_key.find(FoldName(Trim(key)));
   if (it == s->first_key.end()) return std::nullopt;
   return s->lines[it->second].value;
 }
@@ -116,9 +140,11 @@ std::string IniText::ReadString(std::string_view section, std::string_view key,
   std::string_view v = found ? std::string_view(*found) : def;
   bool quoted = v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
   if (quoted) v.remove_prefix(1);
-  bool whole = v.size() <= kMaxValue;
-  if (!whole) v = v.substr(0, kMaxValue);
-  if (quoted && whole) v.remove_suffix(1);
+  const size_t rest = v.size();
+  v = v.substr(0, kMaxValue);
+  // The closing mark goes whenever the rest fits the reader's buffer with its
+  // terminator, even when the cut has already dropped it.
+  if (quoted && rest <= kMaxValue + 1) v.remove_suffix(1);
   return std::string(v);
 }
 
@@ -129,12 +155,12 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
     Section ns;
     ns.has_header = true;
     ns.header_raw = "[" + std::string(Trim(section)) + "]";
-    ns.folded = text::FoldCase(Trim(section));
+    ns.folded = FoldName(Trim(section));
     sections_.push_back(std::move(ns));
     s = &sections_.back();
   }
   std::string_view k = Trim(key);
-  auto it = s->first_key.find(text::FoldCase(k));
+  auto it = s->first_key.find(FoldName(k));
   if (it != s->first_key.end()) {
     Line& l = s->lines[it->second];
     l.value = std::string(value);
@@ -156,7 +182,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
 }
 
 void IniText::EraseSection(std::string_view section) {
-  std::string folded = text::FoldCase(Trim(section));
+  std::string folded = FoldName(Trim(section));
   for (size_t i = sections_.size(); i-- > 0;)
     if (sections_[i].has_header && sections_[i].folded == folded)
       sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -45,6 +45,7 @@ class IniText {
     std::unordered_map<std::string, size_t> first_key;  // folded key -> line
     void Index(size_t line);
   };
+  void AddBlankLines(size_t breaks);
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
 
@@ -52,7 +53,7 @@ class IniText {
 };
 
 namespace initext {
-// The profile functions' blank test: ASCII white space, no-break space, ^Z.
+// The profile functions' blank test: ASCII white space and ^Z.
 bool IsBlank(char c);
 std::string_view Trim(std::string_view s);
 }  // namespace initext

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a Windows program in Wine's virtual desktop (with its taskbar) and exits
+# with the program's own exit code, which the program leaves in VELD_RC_FILE.
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/wine-env.sh" "${VELD_BUILD_ROOT:-$HERE/../build}"
+# Without a display Wine creates no windows at all.
+ensure_display
+trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
+rcfile=$(mktemp /tmp/veld-rc.XXXXXX)
+rm -f "$rcfile"
+export VELD_RC_FILE="Z:${rcfile//\//\\}"
+wine explorer /desktop=shell,1024x768 "$@"
+if [ -s "$rcfile" ]; then
+  rc=$(tr -d '\r\n ' < "$rcfile")
+  rm -f "$rcfile"
+  exit "$rc"
+fi
+echo "wine-desktop-run: $1 ended without an exit code (crashed?)" >&2
+exit 99

@@ -1,0 +1,68 @@
+// A main window created in-process on a throwaway folder (its settings file),
+// throwaway Run keys and its own instance marker, with message boxes recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "test_util.h"
+#include "ui/form1.h"
+
+struct ShownBox {
+  std::string text, caption;
+  UINT flags;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  testutil::TempDir dir;
+  testutil::TestKey machine{"machine"};
+  testutil::TestKey user{"user"};
+  std::vector<ShownBox> boxes;
+  int answer = IDOK;
+  std::unique_ptr<TForm1> form;
+  std::string mutex = testutil::UniqueName("VM_TEST");
+
+  void SetUp() override {
+    Application::Get().box_hook = [this](std::string_view t, std::string_view c, UINT f) {
+      boxes.push_back({std::string(t), std::string(c), f});
+      return answer;
+    };
+  }
+  void TearDown() override {
+    form.reset();
+    Application::Get().box_hook = nullptr;
+    Application::Get().CancelTerminate();
+  }
+
+  std::string Exe() const { return dir / "veldmuro.exe"; }
+  std::string Ini() const { return dir / "veldmuro.ini"; }
+  std::string Pic(const std::string& name) const {
+    std::string p = dir / name;
+    if (!testutil::Exists(p)) testutil::WriteBytes(p, "x");
+    return p;
+  }
+  FormConfig Config(const std::string& arg = "") const {
+    FormConfig c;
+    c.exe_path = Exe();
+    c.first_arg = arg;
+    c.mutex_name = mutex;
+    c.run_roots = {machine.get(), user.get()};
+    return c;
+  }
+  void Start(const std::string& arg = "") {
+    form = std::make_unique<TForm1>(Config(arg));
+    Form1 = form.get();
+    form->Create();
+  }
+  void WriteIni(const std::string& text) { testutil::WriteBytes(Ini(), text); }
+  std::string ReadIni() const { return testutil::ReadBytes(Ini()); }
+  std::vector<std::string> Entries() const { return form->ListBox1.ToVector(); }
+  bool Visible() const { return IsWindowVisible(form->Handle()) != FALSE; }
+  std::string AutoRunValue() const {
+    return testutil::RegValue(machine.get(), kRunKey, "Veldmuro");
+  }
+};

@@ -1,0 +1,47 @@
+// Helpers for the tests that run under Wine: throwaway folders, files and keys.
+#pragma once
+#include <string>
+
+#include "platform/win.h"
+
+namespace testutil {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const std::string& data);
+std::string ReadBytes(const std::string& path);  // "" when missing
+bool Exists(const std::string& path);
+
+// A throwaway key under HKEY_CURRENT_USER\Software\VeldmuroTests, deleted afterwards.
+class TestKey {
+ public:
+  explicit TestKey(const std::string& name);
+  ~TestKey();
+  TestKey(const TestKey&) = delete;
+  TestKey& operator=(const TestKey&) = delete;
+  HKEY get() const { return key_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  HKEY key_ = nullptr;
+};
+
+// A string value, or "<none>" when missing.
+std::string RegValue(HKEY root, const std::string& key, const std::string& name);
+
+std::string UniqueName(const std::string& stem);
+
+}  // namespace testutil

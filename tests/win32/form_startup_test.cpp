@@ -1,0 +1,253 @@
+// Start-up and shutdown of the main window, in-process.
+#include "form_fixture.h"
+
+#include "app/startup_utils.h"
+
+using Startup = FormTest;
+using Shutdown = FormTest;
+using SettingsLoad = FormTest;
+
+TEST_F(Startup, SecondInstanceEndsWithoutTouchingAnything) {
+  IsAlreadyRunning(mutex);  // the first instance
+  WriteIni("[OPTIONS]\r\nInterval=5\r\n");
+  Start();
+  EXPECT_TRUE(Application::Get().Terminated());
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(form->ListBox1.Count(), 0);  // nothing read, no placeholder
+  EXPECT_EQ(form->UpDown1.Position(), 60);
+  form.reset();
+  EXPECT_EQ(ReadIni(), "[OPTIONS]\r\nInterval=5\r\n");
+  EXPECT_EQ(AutoRunValue(), "<none>");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Startup, AutorunSwitchInAnyLatinCaseStartsHidden) {
+  struct Case {
+    const char* arg;
+    bool shown;
+  } cases[] = {{"/AUTORUN", false}, {"/autorun", false}, {"/AutoRun", false},
+               {"/AUTORUNX", true}, {"AUTORUN", true},   {"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    mutex = testutil::UniqueName("VM_TEST");
+    Start(c.arg);
+    EXPECT_EQ(Visible(), c.shown);
+    EXPECT_EQ(form->InTray, !c.shown);
+    form.reset();
+  }
+}
+
+TEST_F(Startup, NoSettingsFileGivesTheSystemWallpaperEntry) {
+  Start();
+  EXPECT_EQ(form->SysWallpaperDir, GetLocalAppDataDir() + "\\Microsoft");
+  EXPECT_EQ(Entries(), std::vector<std::string>{form->SysWallpaperDir + "\\WALLPAPER1.BMP"});
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 0);
+  EXPECT_FALSE(form->Working);
+  EXPECT_EQ(form->UpDown1.Position(), 60);
+  EXPECT_EQ(form->ComboBox1.ItemIndex(), 0);
+}
+
+TEST_F(Startup, LastWallpOutsideTheListSelectsTheFirstEntry) {
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
+  struct Case {
+    const char* last;
+    int want;
+  } cases[] = {{"1", 1}, {"2", 2}, {"3", 0}, {"7", 0}, {"-1", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni("[OPTIONS]\r\nLastWallp=" + std::string(k.last) + "\r\n[FileList]\r\n0=" + a +
+             "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+    Start();
+    EXPECT_EQ(form->ListBox1.ItemIndex(), k.want);
+    form.reset();
+  }
+}
+
+TEST_F(SettingsLoad, IntervalForms) {
+  struct Case {
+    const char* line;
+    int want;
+  } cases[] = {{"Interval=0", 60},    {"Interval=$1F", 31},  {"Interval=0x1F", 31},
+               {"Interval=word", 60}, {"Interval=", 60},     {"Position=0", 60},
+               {"Interval=5000", 3600}, {"Interval=65537", 1}, {"Interval=-5", 60},
+               {"Interval= 45 ", 45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni("[OPTIONS]\r\n" + std::string(c.line) + "\r\n");
+    Start();
+    EXPECT_EQ(form->UpDown1.Position(), c.want);
+    form.reset();
+  }
+}
+
+TEST_F(SettingsLoad, SortTwoChecksTheBoxAndSortsTheList) {
+  std::string b = Pic("b.jpg"), a = Pic("a.jpg"), c = Pic("c.jpg");
+  WriteIni("[options]\r\nSort=2\r\n[FileList]\r\n0=" + c + "\r\n1=" + a + "\r\n2=" + b + "\r\n");
+  Start();
+  EXPECT_TRUE(form->CheckBox2.Checked());
+  EXPECT_TRUE(form->ListBox1.Sorted());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b, c}));
+}
+
+TEST_F(SettingsLoad, SortWordLeavesTheBoxAndOtherOptionsApply) {
+  std::string a = Pic("a.jpg");
+  WriteIni("[OPTIONS]\r\nSort=word\r\nAdding=1\r\nRunWithWin=-3\r\nPosition=2\r\n[FileList]\r\n0=" +
+           a + "\r\n");
+  Start();
+  EXPECT_FALSE(form->CheckBox2.Checked());
+  EXPECT_TRUE(form->CheckBox3.Checked());
+  EXPECT_TRUE(form->CheckBox1.Checked());
+  EXPECT_EQ(form->ComboBox1.ItemIndex(), 2);
+}
+
+TEST_F(SettingsLoad, FileListStopsAtTheFirstGapOrEmptyValue) {
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
+  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n3=" + c + "\r\n");
+  Start();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
+  form.reset();
+  mutex = testutil::UniqueName("VM_TEST");
+  WriteIni("[FileList]\r\n0=" + a + "\r\n1=\r\n2=" + c + "\r\n");
+  Start();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a}));
+}
+
+TEST_F(SettingsLoad, CleansTheListButKeepsTheFirstEntry) {
+  std::string d = Pic("d.jpg");
+  std::string e = Pic("wallpaper1.bmp");
+  WriteIni("[FileList]\r\n0=A:\\a.jpg\r\n1=B:\\b.jpg\r\n2=C:\\c.jpg\r\n3=" + d + "\r\n4=" + e +
+           "\r\n5=F:\\f.jpg\r\n");
+  Start();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A:\\a.jpg", d}));
+}
+
+TEST_F(SettingsLoad, WorkResumesAutoChangeOnlyWithTwoEntries) {
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg");
+  WriteIni("[OPTIONS]\r\nInterval=0\r\nWork=1\r\n[FileList]\r\n0=" + a + "\r\n");
+  Start();
+  EXPECT_FALSE(form->Working);
+  EXPECT_TRUE(Visible());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Добавьте в список более одного файла!");
+  EXPECT_EQ(boxes[0].caption, "Veldmuro");
+  form.reset();
+
+  boxes.clear();
+  mutex = testutil::UniqueName("VM_TEST");
+  WriteIni("[OPTIONS]\r\nInterval=0\r\nWork=1\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
+  Start();
+  EXPECT_TRUE(form->Working);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(form->Timer1.Interval(), 60000u);  // interval 0 became 60 before resuming
+  EXPECT_FALSE(Visible());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Shutdown, CloseWritesTheSevenOptionsThenTheList) {
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg");
+  WriteIni("[OPTIONS]\r\nInterval=45\r\nPosition=5\r\n[FileList]\r\n0=" + a + "\r\n1=" + b +
+           "\r\n");
+  Start();
+  form->ListBox1.SetItemIndex(1);
+  form->Close();
+  EXPECT_EQ(ReadIni(),
+            "[OPTIONS]\r\nInterval=45\r\nPosition=-1\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
+            "Work=0\r\nLastWallp=1\r\n[FileList]\r\n0=" +
+                a + "\r\n1=" + b + "\r\n");
+  EXPECT_EQ(form->Handle(), nullptr);
+  EXPECT_TRUE(Application::Get().Terminated());
+}
+
+TEST_F(Shutdown, HandAddedContentSurvivesAndAnEmptyListLeavesNoFileList) {
+  WriteIni("; kept\r\n[options]\r\nInterval=30\r\nMine=1\r\n\r\n[Extra]\r\nk=v\r\n");
+  Start();  // only the system wallpaper entry: removed before saving
+  form->Close();
+  EXPECT_EQ(ReadIni(),
+            "; kept\r\n[options]\r\nInterval=30\r\nMine=1\r\nPosition=0\r\nAdding=0\r\n"
+            "RunWithWin=0\r\nSort=0\r\nWork=0\r\nLastWallp=-1\r\n\r\n[Extra]\r\nk=v\r\n");
+}
+
+TEST_F(Shutdown, LastWallpIsTakenBeforePruning) {
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
+  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+  Start();
+  form->ListBox1.SetItemIndex(2);
+  DeleteFileA(b.c_str());
+  form->Close();
+  std::string ini = ReadIni();
+  EXPECT_NE(ini.find("LastWallp=2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[FileList]\r\n0=" + a + "\r\n1=" + c + "\r\n"), std::string::npos) << ini;
+}
+
+TEST_F(Shutdown, AutostartValueFollowsTheOption) {
+  Start();
+  form->CheckBox1.SetChecked(true);
+  form->Close();
+  EXPECT_EQ(AutoRunValue(), "\"" + Exe() + "\" /AUTORUN");
+  form.reset();
+  Application::Get().CancelTerminate();
+  mutex = testutil::UniqueName("VM_TEST");
+  Start();  // RunWithWin=1 was saved
+  EXPECT_TRUE(form->CheckBox1.Checked());
+  form->CheckBox1.SetChecked(false);
+  form->Close();
+  EXPECT_EQ(AutoRunValue(), "<none>");
+}
+
+TEST_F(Shutdown, RefusedAutostartIsReportedAndTheCloseGoesOn) {
+  std::string a = Pic("a.jpg");
+  WriteIni("[FileList]\r\n0=" + a + "\r\n");
+  FormConfig c = Config();
+  HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
+  c.run_roots = {refused, refused};
+  form = std::make_unique<TForm1>(c);
+  form->Create();
+  form->CheckBox1.SetChecked(true);
+  form->Close();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Failed to set data for 'Veldmuro'");
+  EXPECT_EQ(boxes[0].caption, "Veldmuro");
+  EXPECT_EQ(form->Handle(), nullptr);  // closed all the same
+  EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos);
+}
+
+TEST_F(Shutdown, EndOfSessionSavesAndWritesAutostart) {
+  std::string a = Pic("a.jpg");
+  Start();
+  form->CheckBox1.SetChecked(true);
+  form->ListBox1.Add(a);
+  LRESULT r = SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(AutoRunValue(), "\"" + Exe() + "\" /AUTORUN");
+  std::string ini = ReadIni();
+  EXPECT_NE(ini.find("RunWithWin=1\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[FileList]\r\n0=" + form->SystemWallpaperPath() + "\r\n1=" + a), std::string::npos) << ini;
+}
+
+TEST_F(Shutdown, ExitConfirmation) {
+  Start();
+  answer = IDCANCEL;
+  form->SpeedButton7Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string want =
+      "Вы точно хотите выйти ?\r\rНажмите \"Нет\", чтобы свернуть программу в трей.";
+  EXPECT_EQ(boxes[0].text, want);
+  EXPECT_EQ(boxes[0].text.size(), 72u);
+  EXPECT_EQ(boxes[0].caption, "Подтверждение");
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+  EXPECT_TRUE(Visible());
+  EXPECT_FALSE(testutil::Exists(Ini()));
+
+  answer = IDNO;
+  form->SpeedButton7Click();
+  EXPECT_FALSE(Visible());
+  EXPECT_TRUE(form->InTray);
+  EXPECT_FALSE(testutil::Exists(Ini()));
+
+  answer = IDYES;
+  form->PMExitClick();
+  EXPECT_EQ(form->Handle(), nullptr);
+  EXPECT_TRUE(testutil::Exists(Ini()));
+}

@@ -1,0 +1,145 @@
+// The settings file engine against the system's own profile functions: the same
+// files must give the same answers.
+#include <gtest/gtest.h>
+
+#include "platform/inifile.h"
+#include "system/ini_text.h"
+#include "test_util.h"
+
+using testutil::TempDir;
+
+namespace {
+
+std::string SystemRead(const std::string& file, const char* section, const char* key) {
+  char buf[2048];
+  GetPrivateProfileStringA(section, key, "<def>", buf, sizeof buf, file.c_str());
+  return buf;
+}
+
+const char* kFiles[] = {
+    "[OPTIONS]\r\nInterval=30\r\nPosition=1\r\n",
+    "  [options]  \r\n\r\n  Interval =  45  \r\nSort\t=\t2\t\r\n",
+    "[OPTIONS]\nInterval=1\n[OPTIONS]\nInterval=2\nWork=1\n",
+    "[OPTIONS]\r\nInterval=1\r\ninterval=2\r\n",
+    "[OPTIONS]\r\nq1=\"quoted\"\r\nq2='single'\r\nq3=\"open\r\nq4=\"\r\nq5=\"\"\r\nq6=' x '\r\n",
+    "[OPTIONS]\r\nnoequals\r\nempty=\r\n=novalue\r\n",
+    "[OPTIONS] ; comment\r\n;Interval=9\r\nInterval=3\r\n",
+    "[ OPTIONS ]\r\nInterval=4\r\n",
+    "[OPTIONS\r\nInterval=5\r\n",
+    "Interval=6\r\n[OPTIONS]\r\nPosition=2\r\n",
+    "[OPTIONS]\rInterval=7\rPosition=1\r\n",
+    "[FileList]\r\n0=C:\\Фото\\ёлка.jpg\r\n1=C:\\My Pictures\\a b.bmp\r\n3=C:\\x.gif\r\n",
+    "[filelist]\r\n0 = C:\\a.jpg \r\n1=\r\n2=C:\\b.jpg\r\n",
+    "[OPTIONS]\r\nInterval=\xA0 8\xA0\r\n",
+    "[OPTIONS]\r\nInterval=\x1A" "9\r\n",
+    "\xEF\xBB\xBF[OPTIONS]\r\nInterval=10\r\n",
+    "[ФОТО]\r\nключ=значение\r\n",
+    "[OPTIONS]\r\nInterval=11\r\n\r\n\r\n[Other]\r\nInterval=12\r\n",
+    "[]\r\nInterval=13\r\n[OPTIONS]]\r\nInterval=14\r\n",
+};
+
+const std::pair<const char*, const char*> kQueries[] = {
+    {"OPTIONS", "Interval"}, {"OPTIONS", "interval"}, {"options", "Position"},
+    {"OPTIONS", "Sort"},     {"OPTIONS", "Work"},     {"OPTIONS", "q1"},
+    {"OPTIONS", "q2"},       {"OPTIONS", "q3"},       {"OPTIONS", "q4"},
+    {"OPTIONS", "q5"},       {"OPTIONS", "q6"},       {"OPTIONS", "noequals"},
+    {"OPTIONS", "empty"},    {"OPTIONS", ";Interval"}, {"FileList", "0"},
+    {"FileList", "1"},       {"FileList", "2"},       {"FileList", "3"},
+    {"Other", "Interval"},   {"ФОТО", "КЛЮЧ"},        {"фото", "ключ"},
+    {"OPTIONS]", "Interval"}, {"", "Interval"},
+};
+
+}  // namespace
+
+TEST(IniDifferential, ReadsLikeTheProfileFunctions) {
+  TempDir dir;
+  int n = 0;
+  for (const char* content : kFiles) {
+    std::string file = dir / ("f" + std::to_string(n++) + ".ini");
+    testutil::WriteBytes(file, content);
+    IniText ours = IniText::Parse(content);
+    for (auto [section, key] : kQueries) {
+      EXPECT_EQ(ours.ReadString(section, key, "<def>"), SystemRead(file, section, key))
+          << "file: " << content << "\nquery: [" << section << "] " << key;
+    }
+  }
+}
+
+TEST(IniDifferential, LongValuesAreCutLikeTheProfileFunctions) {
+  TempDir dir;
+  for (size_t len : {2046u, 2047u, 2048u, 5000u}) {
+    for (bool quoted : {false, true}) {
+      std::string v(len, 'p');
+      if (quoted) v = "\"" + v + "\"";
+      std::string content = "[FileList]\r\n0=" + v + "\r\n";
+      std::string file = dir / ("long" + std::to_string(len) + (quoted ? "q" : "") + ".ini");
+      testutil::WriteBytes(file, content);
+      EXPECT_EQ(IniText::Parse(content).ReadString("FileList", "0", ""),
+                SystemRead(file, "FileList", "0"))
+          << len << (quoted ? " quoted" : "");
+    }
+  }
+}
+
+TEST(IniDifferential, WhatWeWriteTheProfileFunctionsReadBack) {
+  TempDir dir;
+  std::string file = dir / "w.ini";
+  testutil::WriteBytes(file, "; mine\r\n[options]\r\nInterval=5\r\nCustom=1\r\n[FileList]\r\n0=old\r\n");
+  {
+    TIniFile ini(file);
+    ini.WriteString("OPTIONS", "Interval", "60");
+    ini.WriteString("OPTIONS", "Work", "1");
+    ini.EraseSection("FileList");
+    ini.WriteString("FileList", "0", "C:\\Фото\\ёлка.jpg");
+    ini.WriteString("FileList", "1", "C:\\b.bmp");
+  }
+  EXPECT_EQ(SystemRead(file, "OPTIONS", "Interval"), "60");
+  EXPECT_EQ(SystemRead(file, "OPTIONS", "Custom"), "1");
+  EXPECT_EQ(SystemRead(file, "OPTIONS", "Work"), "1");
+  EXPECT_EQ(SystemRead(file, "FileList", "0"), "C:\\Фото\\ёлка.jpg");
+  EXPECT_EQ(SystemRead(file, "FileList", "1"), "C:\\b.bmp");
+}
+
+TEST(IniFileObject, ReadsOnceAndWritesOnceOnRelease) {
+  TempDir dir;
+  std::string file = dir / "s.ini";
+  testutil::WriteBytes(file, "[OPTIONS]\r\nInterval=5\r\n");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadInteger("OPTIONS", "Interval", 0), 5);
+  // Changed on disk after the first read: the object keeps what it parsed.
+  testutil::WriteBytes(file, "[OPTIONS]\r\nInterval=7\r\n");
+  EXPECT_EQ(ini.ReadInteger("OPTIONS", "Interval", 0), 5);
+  ini.WriteInteger("OPTIONS", "Interval", 9);
+  EXPECT_EQ(testutil::ReadBytes(file), "[OPTIONS]\r\nInterval=7\r\n");  // nothing written yet
+  ini.UpdateFile();
+  EXPECT_EQ(testutil::ReadBytes(file), "[OPTIONS]\r\nInterval=9\r\n");
+}
+
+TEST(IniFileObject, AFailedWriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  std::string file = dir / "s.ini";
+  const std::string old = "[OPTIONS]\r\nInterval=5\r\n[Mine]\r\nx=1\r\n";
+  testutil::WriteBytes(file, old);
+  // The new text cannot be written beside the old file.
+  CreateDirectoryA((file + ".new").c_str(), nullptr);
+  TIniFile ini(file);
+  ini.WriteInteger("OPTIONS", "Interval", 9);
+  EXPECT_ANY_THROW(ini.UpdateFile());
+  EXPECT_EQ(testutil::ReadBytes(file), old);
+}
+
+TEST(IniFileObject, AnUnreadableFileIsNeverReplaced) {
+  TempDir dir;
+  std::string file = dir / "s.ini";
+  const std::string old = "[OPTIONS]\r\nInterval=5\r\n[Mine]\r\nx=1\r\n";
+  testutil::WriteBytes(file, old);
+  HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  {
+    TIniFile ini(file);
+    EXPECT_ANY_THROW(ini.WriteInteger("OPTIONS", "Interval", 9));
+  }
+  CloseHandle(lock);
+  EXPECT_EQ(testutil::ReadBytes(file), old);
+}

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "app/startup_utils.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "test_util.h"
+
+using testutil::RegValue;
+using testutil::TestKey;
+
+TEST(Registry, ReadsWritesAndDeletesStrings) {
+  TestKey key("reg");
+  TRegistry reg(HKEY_CURRENT_USER);
+  EXPECT_EQ(reg.ReadString("x"), "");  // no key open
+  EXPECT_FALSE(reg.OpenKey(key.path() + "\\absent", false));
+  ASSERT_TRUE(reg.OpenKey(key.path() + "\\sub", true));
+  EXPECT_EQ(reg.ReadString("missing"), "");
+  reg.WriteString("Name", "C:\\Фото\\ёлка.jpg");
+  EXPECT_EQ(reg.ReadString("Name"), "C:\\Фото\\ёлка.jpg");
+  EXPECT_TRUE(reg.DeleteValue("Name"));
+  EXPECT_FALSE(reg.DeleteValue("Name"));
+  reg.CloseKey();
+  try {
+    reg.WriteString("Veldmuro", "x");
+    FAIL() << "a write without an open key must be refused";
+  } catch (const RegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'Veldmuro'");
+  }
+}
+
+TEST(Mutex, FirstCallCreatesSecondFindsIt) {
+  std::string name = testutil::UniqueName("VM_TEST");
+  EXPECT_FALSE(IsAlreadyRunning(name));
+  EXPECT_TRUE(IsAlreadyRunning(name));
+  HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  EXPECT_NE(h, nullptr);
+  if (h) CloseHandle(h);
+}
+
+TEST(LocalAppData, ComesFromShellFolders) {
+  std::string dir = GetLocalAppDataDir();
+  EXPECT_EQ(dir, RegValue(HKEY_CURRENT_USER, kShellFoldersKey, "Local AppData"));
+  EXPECT_FALSE(dir.empty());
+}
+
+TEST(AutoRun, WritesMachineKeyAndDeletesFromBoth) {
+  TestKey machine("machine"), user("user");
+  RunKeyRoots roots{machine.get(), user.get()};
+  const std::string data = "\"C:\\Program Files\\Veldmuro\\veldmuro.exe\" /AUTORUN";
+  SetAutoRun("Veldmuro", data, true, roots);
+  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), data);
+  EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "<none>");
+  // Stored with its terminating zero.
+  DWORD size = 0;
+  RegGetValueA(machine.get(), kRunKey, "Veldmuro", RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, nullptr, &size);
+  EXPECT_EQ(size, data.size() + 1);
+
+  SetAutoRun("Veldmuro", data, false, roots);
+  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), "<none>");
+  SetAutoRun("Veldmuro", data, false, roots);  // deleting a missing value is silent
+}
+
+TEST(AutoRun, RefusedMachineKeyFallsBackToTheUsersKey) {
+  TestKey user("user");
+  // A root that refuses everything, like HKEY_LOCAL_MACHINE for a limited user.
+  RunKeyRoots roots{reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0)), user.get()};
+  SetAutoRun("Veldmuro", "\"c:\\v.exe\" /AUTORUN", true, roots);
+  EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "\"c:\\v.exe\" /AUTORUN");
+  SetAutoRun("Veldmuro", "x", false, roots);
+  EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "<none>");
+
+  // Both refused: the registry error reaches the caller.
+  RunKeyRoots none{roots.machine, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD4))};
+  EXPECT_THROW(SetAutoRun("Veldmuro", "x", true, none), RegistryError);
+}
+
+TEST(Files, ExistenceAndSharedReading) {
+  testutil::TempDir dir;
+  std::string f = dir / "a.txt";
+  EXPECT_FALSE(files::FileExists(""));
+  EXPECT_FALSE(files::FileExists(dir.path()));
+  EXPECT_FALSE(files::FileExists(f));
+  testutil::WriteBytes(f, "abc");
+  EXPECT_TRUE(files::FileExists(f));
+  EXPECT_EQ(files::ReadAll(f), "abc");
+  HANDLE w = CreateFileA(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  try {
+    files::ReadAll(f);
+    ADD_FAILURE() << "a file held open for writing must not open";
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + f + "\". ", 0), 0u) << e.what();
+  }
+  CloseHandle(w);
+}
