@@ -1,0 +1,150 @@
+// The real program, started in the virtual desktop and driven from outside.
+#include <gtest/gtest.h>
+
+#include "app/startup_utils.h"
+#include "process_util.h"
+#include "test_util.h"
+
+using testutil::Program;
+
+namespace {
+
+class E2E : public ::testing::Test {
+ protected:
+  testutil::TempDir dir;
+  std::string exe = dir / "veldmuro.exe";
+  std::string ini = dir / "veldmuro.ini";
+
+  void SetUp() override {
+    std::string product = testutil::EnvPath("VELD_PRODUCT");
+    ASSERT_FALSE(product.empty()) << "VELD_PRODUCT names the program under test";
+    ASSERT_TRUE(CopyFileA(product.c_str(), exe.c_str(), FALSE));
+    ClearAutostart();
+  }
+  void TearDown() override { ClearAutostart(); }
+
+  static void ClearAutostart() {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      HKEY k;
+      if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+        RegDeleteValueA(k, "Veldmuro");
+        RegCloseKey(k);
+      }
+    }
+  }
+  std::string Pic(const std::string& name) {
+    std::string p = dir / name;
+    testutil::WriteBytes(p, "BM");
+    return p;
+  }
+  static std::string Artifact(const std::string& name) {
+    std::string dir = testutil::EnvPath("VELD_ARTIFACTS");
+    if (dir.empty()) return "";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir + "\\" + name;
+  }
+  static HWND WaitVisible(const Program& p) {
+    for (int i = 0; i < 100; ++i) {
+      HWND h = p.Window();
+      if (h && IsWindowVisible(h)) return h;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
+  std::string a = Pic("a.jpg"), b = Pic("b.bmp");
+  testutil::WriteBytes(ini,
+                       "; written by hand\r\n"
+                       "[options]\r\n"
+                       "LastWallp=1\r\n"
+                       "Interval=$1F\r\n"
+                       "Position=2\r\n"
+                       "Sort=0\r\n"
+                       "Theme=dark\r\n"
+                       "\r\n"
+                       "[FileList]\r\n"
+                       "0=" + a + "\r\n"
+                       "1=" + dir.path() + "\\missing.jpg\r\n"
+                       "2=" + b + "\r\n"
+                       "\r\n"
+                       "[Mine]\r\n"
+                       "x = 1\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_NE(w, nullptr);
+  RECT r, wa;
+  GetWindowRect(w, &r);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  EXPECT_EQ(r.right, wa.right);
+  EXPECT_EQ(r.bottom, wa.bottom);
+  EXPECT_EQ(r.right - r.left, 628);
+  EXPECT_EQ(r.bottom - r.top, 89);
+  if (std::string shot = Artifact("startup-compact.bmp"); !shot.empty())
+    testutil::SaveScreenshot(shot);
+
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+  EXPECT_EQ(testutil::ReadBytes(ini),
+            "; written by hand\r\n"
+            "[options]\r\n"
+            "LastWallp=1\r\n"
+            "Interval=31\r\n"
+            "Position=2\r\n"
+            "Sort=0\r\n"
+            "Theme=dark\r\n"
+            "Adding=0\r\n"
+            "RunWithWin=0\r\n"
+            "Work=0\r\n"
+            "\r\n"
+            "[Mine]\r\n"
+            "x = 1\r\n"
+            "[FileList]\r\n"
+            "0=" + a + "\r\n"
+            "1=" + b + "\r\n");
+  EXPECT_EQ(testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro"), "<none>");
+}
+
+TEST_F(E2E, FirstRunCreatesTheFileInTheGivenOrder) {
+  Program p(exe, "/autorun");
+  HWND w = p.Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsWindowVisible(w));
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+  EXPECT_EQ(testutil::ReadBytes(ini),
+            "[OPTIONS]\r\nInterval=60\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
+            "Work=0\r\nLastWallp=-1\r\n");
+}
+
+TEST_F(E2E, SecondInstanceEndsAtOnceAndTouchesNothing) {
+  Program first(exe, "/AUTORUN");
+  ASSERT_NE(first.Window(), nullptr);
+  Program second(exe, "");
+  EXPECT_EQ(second.WaitExit(10000), 0);
+  EXPECT_EQ(second.Window(), nullptr);
+  EXPECT_FALSE(testutil::Exists(ini));
+  PostMessageW(first.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.WaitExit(10000), 0);
+  EXPECT_TRUE(testutil::Exists(ini));
+}
+
+TEST_F(E2E, EndOfSessionWritesSettingsAndAutostart) {
+  std::string a = Pic("a.jpg");
+  testutil::WriteBytes(ini, "[OPTIONS]\r\nRunWithWin=1\r\n[FileList]\r\n0=" + a + "\r\n");
+  Program p(exe, "/AUTORUN");
+  HWND w = p.Window();
+  ASSERT_NE(w, nullptr);
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 10000, &result));
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro"), "\"" + exe + "\" /AUTORUN");
+  EXPECT_EQ(testutil::ReadBytes(ini),
+            "[OPTIONS]\r\nRunWithWin=1\r\nInterval=60\r\nPosition=0\r\nAdding=0\r\nSort=0\r\n"
+            "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + a + "\r\n");
+  SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 10000, &result);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+}

@@ -1,0 +1,36 @@
+// Driving the real program from outside: start it, find its window, wait for it.
+#pragma once
+#include <string>
+
+#include "platform/win.h"
+
+namespace testutil {
+
+// A Unix path from the environment as Wine's drive Z: sees it; "" when unset.
+std::string EnvPath(const char* name);
+
+class Program {
+ public:
+  // Starts `exe` with `args`; waits until its message loop idles.
+  Program(const std::string& exe, const std::string& args);
+  ~Program();  // kills it when still running
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Running() const;
+  // The exit code, or -1 when it did not end within `ms`.
+  long WaitExit(DWORD ms);
+  // Its top-level window of the class, or null.
+  HWND Window(const wchar_t* cls = L"TForm1") const;
+  DWORD Pid() const { return pi_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+};
+
+// Saves the whole screen as a 24-bit BMP.
+bool SaveScreenshot(const std::string& path);
+// The colour of one screen pixel.
+COLORREF ScreenPixel(int x, int y);
+
+}  // namespace testutil
