@@ -182,7 +182,11 @@ bool ListBox::Selected(int i) const {
 }
 
 void ListBox::SetSelected(int i, bool on) {
+  // Marking an entry also moves the control's caret to it; the current entry
+  // is the caret, and a mark must not change it.
+  int current = ItemIndex();
   SendMessageA(hwnd_, LB_SETSEL, on ? TRUE : FALSE, static_cast<LPARAM>(i));
+  if (on && current >= 0) SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(current), FALSE);
 }
 
 void ListBox::SetSorted(bool on) {

@@ -99,7 +99,6 @@ class TForm1 : public Window {
 
   FormConfig config_;
   HFONT font_ = nullptr;
-  bool tray_added_ = false;
 };
 
 extern TForm1* Form1;

@@ -24,11 +24,9 @@ void TForm1::AddTrayIcon() {
   SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
   NOTIFYICONDATAA nid = TrayRecord(Handle());
   Shell_NotifyIconA(NIM_ADD, &nid);
-  tray_added_ = true;
 }
 
 void TForm1::RemoveTrayIcon() {
   NOTIFYICONDATAA nid = TrayRecord(Handle());
   Shell_NotifyIconA(NIM_DELETE, &nid);
-  tray_added_ = false;
 }
