@@ -1,0 +1,199 @@
+// The wallpaper applier against a recording stand-in for the Active Desktop
+// component, and against Wine's own stub, where the fallback paints the desktop.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "process_util.h"
+#include "system/applier.h"
+#include "test_util.h"
+
+using testutil::RegValue;
+
+namespace {
+
+constexpr char kClsidKey[] =
+    "Software\\Classes\\CLSID\\{75048700-EF1F-11D0-9888-006097DEACF9}\\InprocServer32";
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+
+std::optional<std::string> ReadValue(HKEY root, const char* key, const char* name) {
+  std::string v = RegValue(root, key, name);
+  if (v == "<none>") return std::nullopt;
+  return v;
+}
+
+void SetValue(HKEY root, const char* key, const char* name, const std::optional<std::string>& v) {
+  HKEY k;
+  if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr)) return;
+  if (v)
+    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v->c_str()),
+                   static_cast<DWORD>(v->size() + 1));
+  else
+    RegDeleteValueA(k, name);
+  RegCloseKey(k);
+}
+
+// Puts the recording component in place of the real one, machine-wide (under
+// Wine a per-user registration does not take precedence), and puts back
+// whatever was registered before.
+class FakeComponent {
+ public:
+  explicit FakeComponent(const std::string& log) {
+    old_path_ = ReadValue(HKEY_LOCAL_MACHINE, kClsidKey, "");
+    old_model_ = ReadValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel");
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dll = exe;
+    dll = dll.substr(0, dll.find_last_of('\\') + 1) + VELD_FAKE_AD_DLL;
+    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "", dll);
+    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel", std::string("Apartment"));
+    SetEnvironmentVariableA("VELD_FAKE_AD_LOG", log.c_str());
+  }
+  ~FakeComponent() {
+    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "", old_path_);
+    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel", old_model_);
+    SetEnvironmentVariableA("VELD_FAKE_AD_LOG", nullptr);
+    SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", nullptr);
+  }
+  static void Refuse(bool on) { SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", on ? "1" : nullptr); }
+
+ private:
+  std::optional<std::string> old_path_, old_model_;
+};
+
+std::string Utf8Of1251(const std::string& s) {
+  int n = MultiByteToWideChar(1251, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(1251, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                          nullptr);
+  std::string u(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), u.data(), n, nullptr,
+                      nullptr);
+  return u;
+}
+
+void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b) {
+  int stride = ((w * 3 + 3) / 4) * 4;
+  std::string pixels(static_cast<size_t>(stride) * h, '\0');
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t o = static_cast<size_t>(y) * stride + x * 3;
+      pixels[o] = static_cast<char>(b);
+      pixels[o + 1] = static_cast<char>(g);
+      pixels[o + 2] = static_cast<char>(r);
+    }
+  BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
+  BITMAPFILEHEADER bf{};
+  bf.bfType = 0x4D42;
+  bf.bfOffBits = sizeof bf + sizeof bi;
+  bf.bfSize = bf.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
+  data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
+  data += pixels;
+  testutil::WriteBytes(path, data);
+}
+
+class Applier : public ::testing::Test {
+ protected:
+  testutil::TempDir dir;
+  std::string log = dir / "calls.log";
+  std::optional<std::string> old_tile = ReadValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper");
+  std::optional<std::string> old_style = ReadValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle");
+
+  void TearDown() override {
+    SetValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", old_tile);
+    SetValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", old_style);
+  }
+  std::vector<std::string> Calls() {
+    std::vector<std::string> lines;
+    std::istringstream in(testutil::ReadBytes(log));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    DeleteFileA(log.c_str());
+    return lines;
+  }
+  std::string Tile() { return RegValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"); }
+  std::string Style() { return RegValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"); }
+};
+
+}  // namespace
+
+TEST_F(Applier, MissingFileOrFolderTouchesNothing) {
+  FakeComponent fake(log);
+  SetValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", std::string("x"));
+  SetValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", std::string("y"));
+  EXPECT_FALSE(ApplyWallpaper(dir / "missing.bmp", 1));
+  EXPECT_FALSE(ApplyWallpaper(dir.path(), 2));
+  EXPECT_FALSE(ApplyWallpaper("", 0));
+  EXPECT_EQ(Tile(), "x");
+  EXPECT_EQ(Style(), "y");
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(Applier, PlacementValuesAndTheComponentCallsPerStyle) {
+  FakeComponent fake(log);
+  std::string pic = dir / "a.jpg";
+  testutil::WriteBytes(pic, "not even a picture: the applier does not look");
+  struct Case {
+    int style;
+    const char* tile;
+    const char* wstyle;
+  } cases[] = {{0, "0", "0"}, {1, "1", "0"}, {2, "0", "2"}, {-1, "0", "0"}, {5, "0", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_TRUE(ApplyWallpaper(pic, c.style));
+    EXPECT_EQ(Tile(), c.tile);
+    EXPECT_EQ(Style(), c.wstyle);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Create", "SetWallpaper|" + pic + "|0",
+                                                 "ApplyChanges|15"}));
+  }
+}
+
+TEST_F(Applier, CyrillicPathsAndHtmlPagesReachTheComponent) {
+  FakeComponent fake(log);
+  std::string pic = dir / "Фото ёлка.bmp";
+  std::string page = dir / "страница.HTML";
+  testutil::WriteBytes(pic, "BM");
+  testutil::WriteBytes(page, "<html></html>");
+  EXPECT_TRUE(ApplyWallpaper(pic, 0));
+  EXPECT_TRUE(ApplyWallpaper(page, 0));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "Create", "SetWallpaper|" + Utf8Of1251(pic) + "|0", "ApplyChanges|15",
+                         "Create", "SetWallpaper|" + Utf8Of1251(page) + "|0", "ApplyChanges|15"}));
+}
+
+TEST_F(Applier, ARefusalFallsBackToTheSystemCallForBitmapsOnly) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  std::string bmp = dir / "red.bmp";
+  std::string page = dir / "page.htm";
+  WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
+  testutil::WriteBytes(page, "<html></html>");
+  EXPECT_FALSE(ApplyWallpaper(page, 0));  // a page has no other way
+  EXPECT_TRUE(ApplyWallpaper(bmp, 1));
+  char current[MAX_PATH] = "";
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+  EXPECT_EQ(std::string(current), bmp);
+  EXPECT_EQ(Tile(), "1");
+}
+
+TEST_F(Applier, WithWinesStubARedBitmapIsPaintedOnTheDesktop) {
+  std::string bmp = dir / "red.bmp";
+  WriteSolidBmp(bmp, 64, 48, 255, 0, 0);
+  ASSERT_TRUE(ApplyWallpaper(bmp, 2));
+  EXPECT_EQ(Style(), "2");
+  int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
+  COLORREF c = 0;
+  for (int i = 0; i < 50 && c != RGB(255, 0, 0); ++i) {
+    Sleep(100);
+    c = testutil::ScreenPixel(cx, cy);
+  }
+  EXPECT_EQ(c, RGB(255, 0, 0)) << std::hex << c;
+  std::string shots = testutil::EnvPath("VELD_ARTIFACTS");
+  if (!shots.empty()) {
+    CreateDirectoryA(shots.c_str(), nullptr);
+    testutil::SaveScreenshot(shots + "\\wallpaper-red-stretched.bmp");
+  }
+}

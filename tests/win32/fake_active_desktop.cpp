@@ -1,0 +1,115 @@
+// A stand-in for the Active Desktop component, registered in place of the real
+// one while a test runs. It records every call with its arguments in the file
+// named by VELD_FAKE_AD_LOG, and refuses SetWallpaper when VELD_FAKE_AD_REFUSE=1.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <wininet.h>
+#include <shlobj.h>
+
+namespace {
+
+const GUID kClsid = {0x75048700, 0xef1f, 0x11d0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xde, 0xac, 0xf9}};
+const GUID kIid = {0xf490eb00, 0x1240, 0x11d1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xde, 0xac, 0xf9}};
+
+void Log(const std::wstring& line) {
+  wchar_t path[MAX_PATH];
+  if (!GetEnvironmentVariableW(L"VELD_FAKE_AD_LOG", path, MAX_PATH)) return;
+  int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, utf8.data(), n, nullptr, nullptr);
+  if (FILE* f = _wfopen(path, L"ab")) {
+    std::fprintf(f, "%s\n", utf8.c_str());
+    std::fclose(f);
+  }
+}
+
+bool Refuse() {
+  wchar_t v[8];
+  return GetEnvironmentVariableW(L"VELD_FAKE_AD_REFUSE", v, 8) && v[0] == L'1';
+}
+
+class FakeDesktop : public IActiveDesktop {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, kIid)) {
+      *out = static_cast<IActiveDesktop*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG r = --refs_;
+    if (!r) delete this;
+    return r;
+  }
+  STDMETHODIMP ApplyChanges(DWORD flags) override {
+    Log(L"ApplyChanges|" + std::to_wstring(flags));
+    return S_OK;
+  }
+  STDMETHODIMP GetWallpaper(PWSTR, UINT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP SetWallpaper(PCWSTR path, DWORD reserved) override {
+    Log(L"SetWallpaper|" + std::wstring(path ? path : L"") + L"|" + std::to_wstring(reserved));
+    return Refuse() ? E_FAIL : S_OK;
+  }
+  STDMETHODIMP GetWallpaperOptions(LPWALLPAPEROPT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP SetWallpaperOptions(LPCWALLPAPEROPT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPattern(PWSTR, UINT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPattern(PCWSTR, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDesktopItemOptions(LPCOMPONENTSOPT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP SetDesktopItemOptions(LPCCOMPONENTSOPT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP AddDesktopItem(LPCCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP AddDesktopItemWithUI(HWND, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP ModifyDesktopItem(LPCCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP RemoveDesktopItem(LPCCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDesktopItemCount(int*, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDesktopItem(int, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDesktopItemByID(ULONG_PTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GenerateDesktopItemHtml(PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP AddUrl(HWND, PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDesktopItemBySource(PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+class Factory : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IClassFactory)) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    Log(L"Create");
+    auto* d = new FakeDesktop;
+    HRESULT hr = d->QueryInterface(riid, out);
+    d->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+Factory g_factory;
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid,
+                                                                   void** out) {
+  if (!IsEqualGUID(clsid, kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(riid, out);
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() { return S_FALSE; }
