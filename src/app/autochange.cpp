@@ -1,5 +1,6 @@
 // Auto-change: the start and stop command and its state.
 #include "platform/application.h"
+#include "ui/toast.h"
 #include "ui/form1.h"
 
 void TForm1::StopAutoChange() {
@@ -11,6 +12,7 @@ void TForm1::SpeedButton3Click() {
   Application& app = Application::Get();
   if (Working) {
     StopAutoChange();
+    ShowTrayHint(Handle(), "Автосмена обоев остановлена", 2000);
     return;
   }
   if (ListBox1.Count() <= 1) {
@@ -26,4 +28,5 @@ void TForm1::SpeedButton3Click() {
   Timer1.SetInterval(static_cast<UINT>(UpDown1.Position()) * 1000);
   Timer1.SetEnabled(true);
   HideToTray();
+  ShowTrayHint(Handle(), "Автосмена обоев запущена", 2000);
 }

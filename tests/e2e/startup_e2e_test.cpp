@@ -3,6 +3,7 @@
 
 #include "app/startup_utils.h"
 #include "process_util.h"
+#include "toast_watch.h"
 #include "test_util.h"
 
 using testutil::Program;
@@ -147,4 +148,28 @@ TEST_F(E2E, EndOfSessionWritesSettingsAndAutostart) {
             "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + a + "\r\n");
   SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 10000, &result);
   EXPECT_EQ(p.WaitExit(10000), 0);
+}
+
+TEST_F(E2E, ResumedAutoChangeAnnouncesItselfAboveTheTaskbar) {
+  std::string a = Pic("a.bmp"), b = Pic("b.bmp");
+  testutil::WriteBytes(ini, "[OPTIONS]\r\nInterval=30\r\nWork=1\r\n[FileList]\r\n0=" + a +
+                                "\r\n1=" + b + "\r\n");
+  testutil::ToastWatch watch(Artifact("toast-on-resume.bmp"));
+  Program p(exe, "");
+  for (int i = 0; i < 100 && !watch.seen(); ++i) Sleep(50);
+  for (int i = 0; i < 100 && FindWindowW(L"TTrayHint", nullptr); ++i) Sleep(50);
+  watch.Stop();
+  ASSERT_TRUE(watch.seen());
+  RECT tr;
+  GetWindowRect(FindWindowA("Shell_TrayWnd", nullptr), &tr);
+  RECT r = watch.highest();
+  EXPECT_EQ(r.top, tr.top - 100);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(watch.stood_ms(), 1500u);
+  HWND w = p.Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsWindowVisible(w));  // hidden to the tray while auto-change runs
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+  EXPECT_NE(testutil::ReadBytes(ini).find("Work=1\r\n"), std::string::npos);
 }
