@@ -38,7 +38,9 @@ void TForm1::FormCreate() {
   }
 }
 
-std::string TForm1::AutoRunData() const { return "\"" + config_.exe_path + "\" /AUTORUN"; }
+std::string TForm1::AutoRunData() const {
+  return "\"" + config_.exe_path + "\" /AUTORUN";
+}
 
 void TForm1::WriteAutoRun() {
   // When neither Run key takes the value, the user hears of it, and the close
@@ -72,11 +74,13 @@ void TForm1::SpeedButton7Click() {
   static constexpr char kText[] =
       "Вы точно хотите выйти ?\r\rНажмите \"Нет\", чтобы свернуть программу в трей.";
   int answer = Application::Get().Box(kText, "Подтверждение",
-                                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+                                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == IDYES)
     Close();
   else if (answer == IDNO)
     HideToTray();
 }
 
-void TForm1::PMExitClick() { SpeedButton7Click(); }
+void TForm1::PMExitClick() {
+  SpeedButton7Click();
+}

@@ -3,7 +3,9 @@
 #include "platform/application.h"
 #include "ui/form1.h"
 
-void TForm1::RemovePlaceholder() { listops::RemovePlaceholder(ListBox1); }
+void TForm1::RemovePlaceholder() {
+  listops::RemovePlaceholder(ListBox1);
+}
 
 std::string TForm1::SelectStep(int (*step)(int current, int count)) {
   if (ListBox1.Count() == 0) {
@@ -18,8 +20,12 @@ std::string TForm1::SelectStep(int (*step)(int current, int count)) {
   return path;
 }
 
-std::string TForm1::SelectNext() { return SelectStep(listops::NextIndex); }
-std::string TForm1::SelectPrev() { return SelectStep(listops::PrevIndex); }
+std::string TForm1::SelectNext() {
+  return SelectStep(listops::NextIndex);
+}
+std::string TForm1::SelectPrev() {
+  return SelectStep(listops::PrevIndex);
+}
 
 void TForm1::Button7Click() {
   listops::DeleteSelected(ListBox1, [] { Application::Get().ProcessMessages(); });
@@ -40,4 +46,6 @@ void TForm1::Button9Click() {
   ListBox1.SetItemIndex(0);
 }
 
-void TForm1::CheckBox2Click() { ListBox1.SetSorted(CheckBox2.Checked()); }
+void TForm1::CheckBox2Click() {
+  ListBox1.SetSorted(CheckBox2.Checked());
+}

@@ -57,7 +57,11 @@ void RemovePlaceholder(StringList& list) {
   if (list.Count() == 1 && IsSystemWallpaper(list.Get(0))) list.Clear();
 }
 
-int NextIndex(int current, int count) { return current >= count - 1 ? 0 : current + 1; }
-int PrevIndex(int current, int count) { return current <= 0 ? count - 1 : current - 1; }
+int NextIndex(int current, int count) {
+  return current >= count - 1 ? 0 : current + 1;
+}
+int PrevIndex(int current, int count) {
+  return current <= 0 ? count - 1 : current - 1;
+}
 
 }  // namespace listops

@@ -25,8 +25,8 @@ void Application::Initialize() {
   RegisterClassW(&wc);
   // Never shown: it owns the main window (which therefore has no taskbar button)
   // and the exit confirmation.
-  handle_ = CreateWindowExW(0, L"TApplication", L"Veldmuro", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
+  handle_ = CreateWindowExW(0, L"TApplication", L"Veldmuro", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+                            0, 0, 0, nullptr, nullptr, instance_, nullptr);
 }
 
 void Application::Finalize() {
@@ -77,7 +77,9 @@ int Application::Box(std::string_view text, std::string_view caption, UINT flags
   return ::MessageBoxW(handle_, Wide(text).c_str(), Wide(caption).c_str(), flags);
 }
 
-void Application::ShowMessage(std::string_view text) { Box(text, Title, MB_OK); }
+void Application::ShowMessage(std::string_view text) {
+  Box(text, Title, MB_OK);
+}
 
 void Application::ShowException(const std::exception& e) {
   Box(e.what(), Title, MB_OK | MB_ICONERROR);

@@ -18,8 +18,8 @@ class Application {
   HWND Handle() const { return handle_; }
   HINSTANCE Instance() const { return instance_; }
 
-  std::string Title;           // 1251 text: caption of messages and error boxes
-  bool ShowMainForm = true;    // whether Run shows the main window first
+  std::string Title;         // 1251 text: caption of messages and error boxes
+  bool ShowMainForm = true;  // whether Run shows the main window first
   HWND MainForm = nullptr;
 
   int Run();

@@ -16,7 +16,9 @@ void Control::Create(Window& owner, HWND parent, const wchar_t* cls, std::string
   if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void Control::SetText(std::string_view text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
+void Control::SetText(std::string_view text) {
+  SetWindowTextW(hwnd_, Wide(text).c_str());
+}
 
 std::string Control::Text() const {
   int n = GetWindowTextLengthW(hwnd_);
@@ -49,7 +51,9 @@ void CheckBox::Create(Window& owner, HWND parent, std::string_view caption, int 
   });
 }
 
-bool CheckBox::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool CheckBox::Checked() const {
+  return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void CheckBox::SetChecked(bool on) {
   if (on == Checked()) return;
@@ -67,7 +71,9 @@ void ComboBox::AddItem(std::string_view text) {
   SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
-int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+int ComboBox::ItemIndex() const {
+  return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+}
 
 void ComboBox::SetItemIndex(int i) {
   int count = static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0));
@@ -96,20 +102,24 @@ int UpDown::Position() const {
   return std::clamp(v, lo_, hi_);
 }
 
-void UpDown::SetPosition(int v) { SendMessageW(hwnd_, UDM_SETPOS32, 0, std::clamp(v, lo_, hi_)); }
+void UpDown::SetPosition(int v) {
+  SendMessageW(hwnd_, UDM_SETPOS32, 0, std::clamp(v, lo_, hi_));
+}
 
 void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
-  Control::Create(owner, parent, L"LISTBOX", "",
-                  LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL |
-                      WS_TABSTOP,
-                  0, x, y, w, h);
+  Control::Create(
+      owner, parent, L"LISTBOX", "",
+      LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0,
+      x, y, w, h);
   owner.OnCommand(hwnd_, [this](WORD code) {
     if (code == LBN_SELCHANGE && onClick) onClick();
     if (code == LBN_DBLCLK && onDblClick) onDblClick();
   });
 }
 
-int ListBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+int ListBox::Count() const {
+  return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
+}
 
 std::string ListBox::Get(int i) const {
   LRESULT n = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -122,7 +132,8 @@ std::string ListBox::Get(int i) const {
 }
 
 void ListBox::AddRaw(const std::string& s, int at) {
-  SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s.c_str()));
+  SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
+               reinterpret_cast<LPARAM>(s.c_str()));
 }
 
 static bool TextLessThan(const std::string& a, const std::string& b) {
@@ -147,9 +158,13 @@ void ListBox::Add(std::string_view sv) {
   AddRaw(s, sorted_ ? SortedPlace(s) : -1);
 }
 
-void ListBox::Delete(int i) { SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0); }
+void ListBox::Delete(int i) {
+  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+}
 
-void ListBox::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
+void ListBox::Clear() {
+  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+}
 
 void ListBox::Assign(const std::vector<std::string>& items) {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -186,7 +201,8 @@ void ListBox::SetSelected(int i, bool on) {
   // is the caret, and a mark must not change it.
   int current = ItemIndex();
   SendMessageA(hwnd_, LB_SETSEL, on ? TRUE : FALSE, static_cast<LPARAM>(i));
-  if (on && current >= 0) SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(current), FALSE);
+  if (on && current >= 0)
+    SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(current), FALSE);
 }
 
 void ListBox::SetSorted(bool on) {

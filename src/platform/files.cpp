@@ -46,7 +46,8 @@ bool FileExists(const std::string& path) {
 std::string ReadAll(const std::string& path) {
   Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (f.h == INVALID_HANDLE_VALUE) throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
+  if (f.h == INVALID_HANDLE_VALUE)
+    throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
   std::string data;
   char buf[65536];
   for (;;) {

@@ -18,7 +18,7 @@ IniText& TIniFile::Text() {
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                const std::string& def) {
+                                 const std::string& def) {
   return Text().ReadString(section, key, def);
 }
 
@@ -31,7 +31,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+                           const std::string& value) {
   Text().WriteString(section, key, value);
   dirty_ = true;
 }

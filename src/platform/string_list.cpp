@@ -19,8 +19,9 @@ void VectorStringList::Add(std::string_view s) {
     items_.push_back({std::move(str), false});
     return;
   }
-  auto pos = std::upper_bound(items_.begin(), items_.end(), str,
-                              [this](const std::string& v, const Item& it) { return Less(v, it.text); });
+  auto pos =
+      std::upper_bound(items_.begin(), items_.end(), str,
+                       [this](const std::string& v, const Item& it) { return Less(v, it.text); });
   auto at = static_cast<int>(pos - items_.begin());
   items_.insert(pos, {std::move(str), false});
   if (items_.size() > 1 && at <= index_) ++index_;

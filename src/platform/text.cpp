@@ -93,7 +93,9 @@ std::optional<int32_t> ParseIniInteger(std::string_view s) {
   return static_cast<int32_t>(v);
 }
 
-std::string IntToStr(int64_t v) { return std::to_string(v); }
+std::string IntToStr(int64_t v) {
+  return std::to_string(v);
+}
 
 char FoldChar(char ch) {
   auto c = static_cast<unsigned char>(ch);

@@ -8,8 +8,12 @@ static std::wstring ToWide(std::string_view s, UINT cp) {
   return w;
 }
 
-std::wstring Wide(std::string_view cp1251) { return ToWide(cp1251, 1251); }
-std::wstring WidePath(std::string_view ansi) { return ToWide(ansi, CP_ACP); }
+std::wstring Wide(std::string_view cp1251) {
+  return ToWide(cp1251, 1251);
+}
+std::wstring WidePath(std::string_view ansi) {
+  return ToWide(ansi, CP_ACP);
+}
 
 std::string FromWide(std::wstring_view w, UINT cp) {
   if (w.empty()) return {};

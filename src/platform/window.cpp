@@ -2,7 +2,9 @@
 
 #include "platform/application.h"
 
-Window::~Window() { DestroyHandle(); }
+Window::~Window() {
+  DestroyHandle();
+}
 
 void Window::DestroyHandle() {
   if (hwnd_ && IsWindow(hwnd_)) {

@@ -51,7 +51,8 @@ IniText IniText::Parse(std::string_view bytes) {
     if (pos == std::string_view::npos) pos = bytes.size();
     size_t breaks = 0;
     for (size_t i = end; i < pos; ++i)
-      if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= pos || bytes[i + 1] != '\n'))) ++breaks;
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= pos || bytes[i + 1] != '\n')))
+        ++breaks;
 
     std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {

@@ -6,7 +6,8 @@ TIniFile* IniFile = nullptr;
 
 void SaveListToIni(const std::string& section, const StringList& list) {
   IniFile->EraseSection(section);
-  for (int i = 0; i < list.Count(); ++i) IniFile->WriteString(section, text::IntToStr(i), list.Get(i));
+  for (int i = 0; i < list.Count(); ++i)
+    IniFile->WriteString(section, text::IntToStr(i), list.Get(i));
 }
 
 void LoadListFromIni(const std::string& section, StringList& list) {

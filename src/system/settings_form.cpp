@@ -10,7 +10,9 @@ namespace {
 constexpr char kOptions[] = "OPTIONS";
 constexpr char kFileList[] = "FileList";
 
-int16_t Low16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+int16_t Low16(int v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+}
 }  // namespace
 
 void TForm1::SaveSettings() {

@@ -18,9 +18,13 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-std::string TForm1::SettingsPath() const { return SettingsPathFor(config_.exe_path); }
+std::string TForm1::SettingsPath() const {
+  return SettingsPathFor(config_.exe_path);
+}
 
-std::string TForm1::SystemWallpaperPath() const { return SysWallpaperDir + "\\WALLPAPER1.BMP"; }
+std::string TForm1::SystemWallpaperPath() const {
+  return SysWallpaperDir + "\\WALLPAPER1.BMP";
+}
 
 void TForm1::Create() {
   Application& app = Application::Get();

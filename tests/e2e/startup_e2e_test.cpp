@@ -68,12 +68,18 @@ TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
                        "Theme=dark\r\n"
                        "\r\n"
                        "[FileList]\r\n"
-                       "0=" + a + "\r\n"
-                       "1=" + dir.path() + "\\missing.jpg\r\n"
-                       "2=" + b + "\r\n"
-                       "\r\n"
-                       "[Mine]\r\n"
-                       "x = 1\r\n");
+                       "0=" +
+                           a +
+                           "\r\n"
+                           "1=" +
+                           dir.path() +
+                           "\\missing.jpg\r\n"
+                           "2=" +
+                           b +
+                           "\r\n"
+                           "\r\n"
+                           "[Mine]\r\n"
+                           "x = 1\r\n");
   Program p(exe, "");
   HWND w = WaitVisible(p);
   ASSERT_NE(w, nullptr);
@@ -104,8 +110,11 @@ TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
             "[Mine]\r\n"
             "x = 1\r\n"
             "[FileList]\r\n"
-            "0=" + a + "\r\n"
-            "1=" + b + "\r\n");
+            "0=" +
+                a +
+                "\r\n"
+                "1=" +
+                b + "\r\n");
   EXPECT_EQ(testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro"), "<none>");
 }
 
@@ -142,18 +151,20 @@ TEST_F(E2E, EndOfSessionWritesSettingsAndAutostart) {
   DWORD_PTR result = 0;
   ASSERT_TRUE(SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 10000, &result));
   EXPECT_EQ(result, 1u);
-  EXPECT_EQ(testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro"), "\"" + exe + "\" /AUTORUN");
+  EXPECT_EQ(testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro"),
+            "\"" + exe + "\" /AUTORUN");
   EXPECT_EQ(testutil::ReadBytes(ini),
             "[OPTIONS]\r\nRunWithWin=1\r\nInterval=60\r\nPosition=0\r\nAdding=0\r\nSort=0\r\n"
-            "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + a + "\r\n");
+            "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" +
+                a + "\r\n");
   SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 10000, &result);
   EXPECT_EQ(p.WaitExit(10000), 0);
 }
 
 TEST_F(E2E, ResumedAutoChangeAnnouncesItselfAboveTheTaskbar) {
   std::string a = Pic("a.bmp"), b = Pic("b.bmp");
-  testutil::WriteBytes(ini, "[OPTIONS]\r\nInterval=30\r\nWork=1\r\n[FileList]\r\n0=" + a +
-                                "\r\n1=" + b + "\r\n");
+  testutil::WriteBytes(
+      ini, "[OPTIONS]\r\nInterval=30\r\nWork=1\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
   testutil::ToastWatch watch(Artifact("toast-on-resume.bmp"));
   Program p(exe, "");
   for (int i = 0; i < 100 && !watch.seen(); ++i) Sleep(50);

@@ -45,7 +45,8 @@ TEST(IniTextRead, ProfileRules) {
 
 TEST(IniTextRead, ValuesAreCutAt2047Characters) {
   std::string longv(3000, 'x');
-  IniText ini = IniText::Parse("[s]\r\nk=" + longv + "\r\nq=\"" + std::string(2046, 'y') + "\"\r\n");
+  IniText ini =
+      IniText::Parse("[s]\r\nk=" + longv + "\r\nq=\"" + std::string(2046, 'y') + "\"\r\n");
   EXPECT_EQ(ini.ReadString("s", "k", "").size(), 2047u);
   EXPECT_EQ(ini.ReadString("s", "q", ""), std::string(2046, 'y'));
 }
@@ -55,7 +56,8 @@ TEST(IniTextWrite, NewFileHasSectionsAndKeysInGivenCase) {
   ini.WriteString("OPTIONS", "Interval", "60");
   ini.WriteString("OPTIONS", "Position", "0");
   ini.WriteString("FileList", "0", "c:\\a.jpg");
-  EXPECT_EQ(ini.Serialize(), "[OPTIONS]\r\nInterval=60\r\nPosition=0\r\n[FileList]\r\n0=c:\\a.jpg\r\n");
+  EXPECT_EQ(ini.Serialize(),
+            "[OPTIONS]\r\nInterval=60\r\nPosition=0\r\n[FileList]\r\n0=c:\\a.jpg\r\n");
 }
 
 TEST(IniTextWrite, KeepsWhatItDoesNotChange) {
@@ -93,7 +95,8 @@ TEST(IniTextWrite, EraseRemovesEverySectionOfTheNameAndRoundTrips) {
   ini.EraseSection("FILELIST");
   EXPECT_FALSE(ini.SectionExists("FileList"));
   EXPECT_EQ(ini.Serialize(), "[x]\r\n");
-  for (int i = 0; i < 3; ++i) ini.WriteString("FileList", std::to_string(i), "p" + std::to_string(i));
+  for (int i = 0; i < 3; ++i)
+    ini.WriteString("FileList", std::to_string(i), "p" + std::to_string(i));
   IniText back = IniText::Parse(ini.Serialize());
   EXPECT_EQ(back.ReadString("filelist", "2", ""), "p2");
   EXPECT_EQ(back.Serialize(), ini.Serialize());

@@ -19,7 +19,9 @@ struct FakeFs {
   }
 };
 
-std::vector<std::string> Items(const StringList& l) { return l.ToVector(); }
+std::vector<std::string> Items(const StringList& l) {
+  return l.ToVector();
+}
 }  // namespace
 
 TEST(ListContains, CaseInsensitiveByUpperCaseCyr) {
@@ -36,8 +38,8 @@ TEST(CleanList, PrunesFromTheSecondEntryOn) {
   FakeFs fs;
   fs.files = {"D:\\d.jpg", "E:\\x\\wallpaper1.bmp"};
   // A, B, C and F missing; D exists; E exists but is a system wallpaper entry.
-  VectorStringList l({"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp",
-                      "F:\\f.jpg"});
+  VectorStringList l(
+      {"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp", "F:\\f.jpg"});
   CleanList(l, fs.fn());
   EXPECT_EQ(Items(l), (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg"}));
   EXPECT_EQ(fs.queries, 5);  // each examined entry exactly once, the first never

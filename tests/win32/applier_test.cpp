@@ -57,7 +57,9 @@ class FakeComponent {
     SetEnvironmentVariableA("VELD_FAKE_AD_LOG", nullptr);
     SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", nullptr);
   }
-  static void Refuse(bool on) { SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", on ? "1" : nullptr); }
+  static void Refuse(bool on) {
+    SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", on ? "1" : nullptr);
+  }
 
  private:
   std::optional<std::string> old_path_, old_model_;
@@ -101,7 +103,8 @@ class Applier : public ::testing::Test {
   testutil::TempDir dir;
   std::string log = dir / "calls.log";
   std::optional<std::string> old_tile = ReadValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper");
-  std::optional<std::string> old_style = ReadValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle");
+  std::optional<std::string> old_style =
+      ReadValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle");
 
   void TearDown() override {
     SetValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", old_tile);

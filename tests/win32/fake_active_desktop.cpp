@@ -106,10 +106,12 @@ Factory g_factory;
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid,
-                                                                   void** out) {
+extern "C" __declspec(dllexport) HRESULT
+    __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
   if (!IsEqualGUID(clsid, kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(riid, out);
 }
 
-extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() { return S_FALSE; }
+extern "C" __declspec(dllexport) HRESULT __stdcall DllCanUnloadNow() {
+  return S_FALSE;
+}

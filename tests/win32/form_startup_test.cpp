@@ -68,8 +68,8 @@ TEST_F(SettingsLoad, IntervalForms) {
   struct Case {
     const char* line;
     int want;
-  } cases[] = {{"Interval=0", 60},    {"Interval=$1F", 31},  {"Interval=0x1F", 31},
-               {"Interval=word", 60}, {"Interval=", 60},     {"Position=0", 60},
+  } cases[] = {{"Interval=0", 60},      {"Interval=$1F", 31},  {"Interval=0x1F", 31},
+               {"Interval=word", 60},   {"Interval=", 60},     {"Position=0", 60},
                {"Interval=5000", 3600}, {"Interval=65537", 1}, {"Interval=-5", 60},
                {"Interval= 45 ", 45}};
   for (const auto& c : cases) {
@@ -223,7 +223,9 @@ TEST_F(Shutdown, EndOfSessionSavesAndWritesAutostart) {
   EXPECT_EQ(AutoRunValue(), "\"" + Exe() + "\" /AUTORUN");
   std::string ini = ReadIni();
   EXPECT_NE(ini.find("RunWithWin=1\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("[FileList]\r\n0=" + form->SystemWallpaperPath() + "\r\n1=" + a), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[FileList]\r\n0=" + form->SystemWallpaperPath() + "\r\n1=" + a),
+            std::string::npos)
+      << ini;
 }
 
 TEST_F(Shutdown, ExitConfirmation) {

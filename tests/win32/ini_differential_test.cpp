@@ -31,7 +31,8 @@ const char* kFiles[] = {
     "[FileList]\r\n0=C:\\Фото\\ёлка.jpg\r\n1=C:\\My Pictures\\a b.bmp\r\n3=C:\\x.gif\r\n",
     "[filelist]\r\n0 = C:\\a.jpg \r\n1=\r\n2=C:\\b.jpg\r\n",
     "[OPTIONS]\r\nInterval=\xA0 8\xA0\r\n",
-    "[OPTIONS]\r\nInterval=\x1A" "9\r\n",
+    "[OPTIONS]\r\nInterval=\x1A"
+    "9\r\n",
     "\xEF\xBB\xBF[OPTIONS]\r\nInterval=10\r\n",
     "[ФОТО]\r\nключ=значение\r\n",
     "[OPTIONS]\r\nInterval=11\r\n\r\n\r\n[Other]\r\nInterval=12\r\n",
@@ -39,13 +40,13 @@ const char* kFiles[] = {
 };
 
 const std::pair<const char*, const char*> kQueries[] = {
-    {"OPTIONS", "Interval"}, {"OPTIONS", "interval"}, {"options", "Position"},
-    {"OPTIONS", "Sort"},     {"OPTIONS", "Work"},     {"OPTIONS", "q1"},
-    {"OPTIONS", "q2"},       {"OPTIONS", "q3"},       {"OPTIONS", "q4"},
-    {"OPTIONS", "q5"},       {"OPTIONS", "q6"},       {"OPTIONS", "noequals"},
-    {"OPTIONS", "empty"},    {"OPTIONS", ";Interval"}, {"FileList", "0"},
-    {"FileList", "1"},       {"FileList", "2"},       {"FileList", "3"},
-    {"Other", "Interval"},   {"ФОТО", "КЛЮЧ"},        {"фото", "ключ"},
+    {"OPTIONS", "Interval"},  {"OPTIONS", "interval"},  {"options", "Position"},
+    {"OPTIONS", "Sort"},      {"OPTIONS", "Work"},      {"OPTIONS", "q1"},
+    {"OPTIONS", "q2"},        {"OPTIONS", "q3"},        {"OPTIONS", "q4"},
+    {"OPTIONS", "q5"},        {"OPTIONS", "q6"},        {"OPTIONS", "noequals"},
+    {"OPTIONS", "empty"},     {"OPTIONS", ";Interval"}, {"FileList", "0"},
+    {"FileList", "1"},        {"FileList", "2"},        {"FileList", "3"},
+    {"Other", "Interval"},    {"ФОТО", "КЛЮЧ"},         {"фото", "ключ"},
     {"OPTIONS]", "Interval"}, {"", "Interval"},
 };
 
@@ -84,7 +85,8 @@ TEST(IniDifferential, LongValuesAreCutLikeTheProfileFunctions) {
 TEST(IniDifferential, WhatWeWriteTheProfileFunctionsReadBack) {
   TempDir dir;
   std::string file = dir / "w.ini";
-  testutil::WriteBytes(file, "; mine\r\n[options]\r\nInterval=5\r\nCustom=1\r\n[FileList]\r\n0=old\r\n");
+  testutil::WriteBytes(file,
+                       "; mine\r\n[options]\r\nInterval=5\r\nCustom=1\r\n[FileList]\r\n0=old\r\n");
   {
     TIniFile ini(file);
     ini.WriteString("OPTIONS", "Interval", "60");

@@ -53,7 +53,8 @@ TEST(AutoRun, WritesMachineKeyAndDeletesFromBoth) {
   EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "<none>");
   // Stored with its terminating zero.
   DWORD size = 0;
-  RegGetValueA(machine.get(), kRunKey, "Veldmuro", RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, nullptr, &size);
+  RegGetValueA(machine.get(), kRunKey, "Veldmuro", RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, nullptr,
+               &size);
   EXPECT_EQ(size, data.size() + 1);
 
   SetAutoRun("Veldmuro", data, false, roots);
@@ -84,7 +85,8 @@ TEST(Files, ExistenceAndSharedReading) {
   testutil::WriteBytes(f, "abc");
   EXPECT_TRUE(files::FileExists(f));
   EXPECT_EQ(files::ReadAll(f), "abc");
-  HANDLE w = CreateFileA(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE w =
+      CreateFileA(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   try {
     files::ReadAll(f);
     ADD_FAILURE() << "a file held open for writing must not open";

@@ -34,7 +34,7 @@ TEST(Toast, RisesAboveTheTaskbarStandsAndGoes) {
   EXPECT_TRUE(watch.exstyle() & WS_EX_TOOLWINDOW);
   EXPECT_EQ(watch.alpha(), 220);
   EXPECT_EQ(FindWindowW(kToastClass, nullptr), nullptr);  // destroyed
-  EXPECT_EQ(GetForegroundWindow(), before);              // never took the focus
+  EXPECT_EQ(GetForegroundWindow(), before);               // never took the focus
 }
 
 TEST(Toast, WithoutATaskbarNothingIsShown) {
