@@ -14,6 +14,7 @@ export VELD_BUILD="$BUILD"
 wine_prefix_ready
 if [ -z "${DISPLAY:-}" ]; then
   ensure_display
+  trap 'kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
   echo "No display: the program runs on the virtual X server $DISPLAY."
   echo "To look at it:  DISPLAY=$DISPLAY import -window root screen.png"
 fi
