@@ -1,5 +1,6 @@
 // Auto-change: the start and stop command and its state.
 #include "platform/application.h"
+#include "system/applier.h"
 #include "ui/toast.h"
 #include "ui/form1.h"
 
@@ -29,4 +30,50 @@ void TForm1::SpeedButton3Click() {
   Timer1.SetEnabled(true);
   HideToTray();
   ShowTrayHint(Handle(), "Автосмена обоев запущена", 2000);
+}
+
+void TForm1::Timer1Timer() {
+  int style = ComboBox1.ItemIndex();
+  std::string path = SelectNext();
+  ApplyWallpaper(path, style);
+  Application::Get().ProcessMessages();
+}
+
+void TForm1::ChangeByHand(std::string (TForm1::*select)()) {
+  if (ListBox1.Count() <= 1) {
+    Application::Get().ShowMessage("Добавьте в список более одного файла!");
+    return;
+  }
+  int style = ComboBox1.ItemIndex();
+  std::string path = (this->*select)();
+  ApplyWallpaper(path, style);
+  if (Working) {
+    // The next automatic change comes a full interval after this one.
+    Timer1.SetEnabled(false);
+    Timer1.SetEnabled(true);
+  }
+}
+
+void TForm1::SpeedButton2Click() {
+  ChangeByHand(&TForm1::SelectNext);
+}
+void TForm1::SpeedButton1Click() {
+  ChangeByHand(&TForm1::SelectPrev);
+}
+
+void TForm1::ApplyCurrent() {
+  if (ListBox1.Count() > 0)
+    ApplyWallpaper(ListBox1.Get(ListBox1.ItemIndex()), ComboBox1.ItemIndex());
+}
+
+void TForm1::SpeedButton5Click() {
+  ApplyCurrent();
+}
+void TForm1::Image1DblClick() {
+  ApplyCurrent();
+}
+
+void TForm1::ListBox1DblClick() {
+  UpdatePreview();
+  ApplyCurrent();
 }

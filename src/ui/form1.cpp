@@ -61,6 +61,8 @@ void TForm1::CreateControls() {
 
 void TForm1::WireHandlers() {
   CheckBox2.onClick = [this] { CheckBox2Click(); };
+  ListBox1.onDblClick = [this] { ListBox1DblClick(); };
+  Timer1.onTimer = [this] { Timer1Timer(); };
 }
 
 void TForm1::Close() {

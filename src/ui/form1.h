@@ -66,6 +66,12 @@ class TForm1 : public Window {
   // Auto-change.
   void SpeedButton3Click();
   void StopAutoChange();
+  void Timer1Timer();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton5Click();
+  void Image1DblClick();
+  void ListBox1DblClick();
 
   // Wallpaper list.
   void RemovePlaceholder();
@@ -96,6 +102,8 @@ class TForm1 : public Window {
   std::string AutoRunData() const;
   void WriteAutoRun();
   std::string SelectStep(int (*step)(int current, int count));
+  void ChangeByHand(std::string (TForm1::*select)());
+  void ApplyCurrent();
 
   FormConfig config_;
   HFONT font_ = nullptr;

@@ -44,6 +44,20 @@ class E2E : public ::testing::Test {
     CreateDirectoryA(dir.c_str(), nullptr);
     return dir + "\\" + name;
   }
+  void SolidBmp(const std::string& path, BYTE r, BYTE g, BYTE b) {
+    const int w = 16, h = 16, stride = w * 3;
+    std::string px;
+    for (int i = 0; i < w * h; ++i)
+      px += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
+    BITMAPFILEHEADER bf{};
+    bf.bfType = 0x4D42;
+    bf.bfOffBits = sizeof bf + sizeof bi;
+    bf.bfSize = bf.bfOffBits + stride * h;
+    std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
+    data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
+    testutil::WriteBytes(path, data + px);
+  }
   static HWND WaitVisible(const Program& p) {
     for (int i = 0; i < 100; ++i) {
       HWND h = p.Window();
@@ -181,6 +195,35 @@ TEST_F(E2E, ResumedAutoChangeAnnouncesItselfAboveTheTaskbar) {
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(IsWindowVisible(w));  // hidden to the tray while auto-change runs
   PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+  EXPECT_NE(testutil::ReadBytes(ini).find("Work=1\r\n"), std::string::npos);
+}
+
+TEST_F(E2E, ResumedAutoChangeCyclesTheWallpaperEverySecond) {
+  std::string red = dir / "red.bmp", green = dir / "green.bmp";
+  SolidBmp(red, 255, 0, 0);
+  SolidBmp(green, 0, 255, 0);
+  testutil::WriteBytes(ini, "[OPTIONS]\r\nInterval=1\r\nWork=1\r\n[FileList]\r\n0=" + red +
+                                "\r\n1=" + green + "\r\n");
+  auto wallpaper = [] {
+    return testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper");
+  };
+  auto centre = [] {
+    return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
+                                 GetSystemMetrics(SM_CYSCREEN) / 2);
+  };
+  Program p(exe, "");
+  auto wait_for = [&](const std::string& path, COLORREF colour) {
+    for (int i = 0; i < 80; ++i) {
+      if (wallpaper() == path && centre() == colour) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  EXPECT_TRUE(wait_for(green, RGB(0, 255, 0))) << wallpaper();
+  EXPECT_TRUE(wait_for(red, RGB(255, 0, 0))) << wallpaper();
+  EXPECT_TRUE(wait_for(green, RGB(0, 255, 0))) << wallpaper();
+  PostMessageW(p.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
   EXPECT_NE(testutil::ReadBytes(ini).find("Work=1\r\n"), std::string::npos);
 }

@@ -1,0 +1,78 @@
+// The auto-change controller's states, in-process.
+#include "form_fixture.h"
+
+using AutoChange = FormTest;
+
+TEST_F(AutoChange, StartRefusedWithFewerThanTwoEntriesOrAZeroInterval) {
+  Start("/AUTORUN");  // only the system wallpaper entry
+  EXPECT_FALSE(Visible());
+  form->SpeedButton3Click();
+  EXPECT_TRUE(Visible());  // shown, then the message
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Добавьте в список более одного файла!");
+  EXPECT_FALSE(form->Working);
+
+  form->ListBox1.Add(Pic("a.bmp"));
+  SendMessageW(form->UpDown1.Handle(), UDM_SETPOS32, 0, 0);
+  form->SpeedButton3Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Выберите числовое значение больше нуля!");
+  EXPECT_FALSE(form->Working);
+  EXPECT_FALSE(form->Timer1.Enabled());
+}
+
+TEST_F(AutoChange, StartAndStop) {
+  std::string a = Pic("a.bmp"), b = Pic("b.bmp");
+  WriteIni("[OPTIONS]\r\nInterval=7\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
+  Start();
+  EXPECT_TRUE(Visible());
+  form->SpeedButton3Click();
+  EXPECT_TRUE(form->Working);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(form->Timer1.Interval(), 7000u);
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 0);  // starting applies nothing
+
+  form->UpDown1.SetPosition(3);  // takes effect at the next start only
+  EXPECT_EQ(form->Timer1.Interval(), 7000u);
+
+  form->ShowMainWindow();
+  form->SpeedButton3Click();
+  EXPECT_FALSE(form->Working);
+  EXPECT_FALSE(form->Timer1.Enabled());
+  EXPECT_TRUE(Visible());  // stopping leaves the window as it was
+  form->SpeedButton3Click();
+  EXPECT_EQ(form->Timer1.Interval(), 3000u);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AutoChange, TicksAndStepsMoveTheCurrentEntry) {
+  std::string a = Pic("a.bmp"), b = Pic("b.bmp"), c = Pic("c.bmp");
+  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+  Start("/AUTORUN");
+  form->Timer1Timer();
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 1);
+  form->SpeedButton2Click();
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 2);
+  form->SpeedButton1Click();
+  form->SpeedButton1Click();
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 0);
+  form->SpeedButton5Click();  // re-apply: the current entry stays
+  EXPECT_EQ(form->ListBox1.ItemIndex(), 0);
+
+  form->Working = true;
+  form->Timer1.SetInterval(60000);
+  form->Timer1.SetEnabled(true);
+  form->SpeedButton2Click();  // restarts the running timer
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_TRUE(form->Working);
+
+  form->ListBox1.Clear();  // an emptied list stops auto-change at the next tick, silently
+  form->Timer1Timer();
+  EXPECT_FALSE(form->Working);
+  EXPECT_FALSE(form->Timer1.Enabled());
+  EXPECT_TRUE(boxes.empty());
+  form->SpeedButton2Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Добавьте в список более одного файла!");
+}
