@@ -9,7 +9,9 @@ void ToastWatch::Run() {
   DWORD stand_since = 0;
   bool gone_after_seen = false;
   while (!stop_ && !gone_after_seen) {
+    // Visible only once it is fully set up (layered attributes included).
     HWND t = FindWindowW(L"TTrayHint", nullptr);
+    if (t && !IsWindowVisible(t)) t = nullptr;
     if (!t) {
       gone_after_seen = seen_;
       Sleep(2);
