@@ -14,6 +14,13 @@ constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 constexpr BYTE kAlpha = 220;
 constexpr wchar_t kLabelClass[] = L"TTrayHintLabel";
 
+// One brush for the toast's class and its label, alive as long as the class: a
+// brush per toast would be freed under a toast still sliding when calls nest.
+HBRUSH SkyBlueBrush() {
+  static HBRUSH brush = CreateSolidBrush(kSkyBlue);
+  return brush;
+}
+
 int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
@@ -58,9 +65,7 @@ class Label : public Window {
     HDC dc = BeginPaint(Handle(), &ps);
     RECT client;
     GetClientRect(Handle(), &client);
-    HBRUSH bg = CreateSolidBrush(kSkyBlue);
-    FillRect(dc, &client, bg);
-    DeleteObject(bg);
+    FillRect(dc, &client, SkyBlueBrush());
     HGDIOBJ old = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
@@ -84,23 +89,17 @@ class Label : public Window {
 class Toast : public Window {
  public:
   Toast(const ToastPlan& plan) {
-    RegisterClass(kToastClass, 0, nullptr, nullptr);
-    brush_ = CreateSolidBrush(kSkyBlue);
+    RegisterClass(kToastClass, 0, SkyBlueBrush(), nullptr);
     CreateHandle(kToastClass, L"", WS_POPUP | WS_CAPTION,
                  WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, plan.left,
                  plan.start_top, ToastPlan::kWidth, ToastPlan::kHeight, nullptr);
-    SetClassLongPtrW(Handle(), GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush_));
     SetLayeredWindowAttributes(Handle(), 0, kAlpha, LWA_ALPHA);
   }
-  ~Toast() override {
-    DestroyHandle();
-    DeleteObject(brush_);
-  }
+  ~Toast() override { DestroyHandle(); }
   void MoveTop(int top) {
     RECT r;
     GetWindowRect(Handle(), &r);
     SetWindowPos(Handle(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    UpdateWindow(Handle());
     RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 
@@ -109,9 +108,6 @@ class Toast : public Window {
     if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;  // never takes the focus
     return Window::WndProc(msg, wp, lp);
   }
-
- private:
-  HBRUSH brush_ = nullptr;
 };
 
 void Slide(Toast& toast, int from, int steps, int direction) {
