@@ -4,6 +4,10 @@
 #include "ui/toast.h"
 #include "ui/form1.h"
 
+namespace {
+constexpr char kTooFewEntries[] = "Добавьте в список более одного файла!";
+}  // namespace
+
 void TForm1::StopAutoChange() {
   Timer1.SetEnabled(false);
   Working = false;
@@ -18,7 +22,7 @@ void TForm1::SpeedButton3Click() {
   }
   if (ListBox1.Count() <= 1) {
     ShowMainWindow();
-    app.ShowMessage("Добавьте в список более одного файла!");
+    app.ShowMessage(kTooFewEntries);
     return;
   }
   if (UpDown1.Position() == 0) {
@@ -41,7 +45,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::ChangeByHand(std::string (TForm1::*select)()) {
   if (ListBox1.Count() <= 1) {
-    Application::Get().ShowMessage("Добавьте в список более одного файла!");
+    Application::Get().ShowMessage(kTooFewEntries);
     return;
   }
   int style = ComboBox1.ItemIndex();

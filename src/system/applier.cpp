@@ -1,6 +1,5 @@
 #include "system/applier.h"
 
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -55,8 +54,7 @@ bool ApplyWallpaper(const std::string& path, int style) {
   if (!files::FileExists(path)) return false;
   try {
     TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey("Control Panel\\Desktop", true))
-      throw RegistryError("Failed to create key Control Panel\\Desktop");
+    if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
     reg.WriteString("TileWallpaper", "0");
     reg.WriteString("WallpaperStyle", "0");
     if (style == 1) reg.WriteString("TileWallpaper", "1");
