@@ -38,26 +38,6 @@ class E2E : public ::testing::Test {
     testutil::WriteBytes(p, "BM");
     return p;
   }
-  static std::string Artifact(const std::string& name) {
-    std::string dir = testutil::EnvPath("VELD_ARTIFACTS");
-    if (dir.empty()) return "";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    return dir + "\\" + name;
-  }
-  void SolidBmp(const std::string& path, BYTE r, BYTE g, BYTE b) {
-    const int w = 16, h = 16, stride = w * 3;
-    std::string px;
-    for (int i = 0; i < w * h; ++i)
-      px += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
-    BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
-    BITMAPFILEHEADER bf{};
-    bf.bfType = 0x4D42;
-    bf.bfOffBits = sizeof bf + sizeof bi;
-    bf.bfSize = bf.bfOffBits + stride * h;
-    std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
-    data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
-    testutil::WriteBytes(path, data + px);
-  }
   static HWND WaitVisible(const Program& p) {
     for (int i = 0; i < 100; ++i) {
       HWND h = p.Window();
@@ -104,7 +84,7 @@ TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
   EXPECT_EQ(r.bottom, wa.bottom);
   EXPECT_EQ(r.right - r.left, 628);
   EXPECT_EQ(r.bottom - r.top, 89);
-  if (std::string shot = Artifact("startup-compact.bmp"); !shot.empty())
+  if (std::string shot = testutil::ArtifactPath("startup-compact.bmp"); !shot.empty())
     testutil::SaveScreenshot(shot);
 
   PostMessageW(w, WM_CLOSE, 0, 0);
@@ -179,7 +159,7 @@ TEST_F(E2E, ResumedAutoChangeAnnouncesItselfAboveTheTaskbar) {
   std::string a = Pic("a.bmp"), b = Pic("b.bmp");
   testutil::WriteBytes(
       ini, "[OPTIONS]\r\nInterval=30\r\nWork=1\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
-  testutil::ToastWatch watch(Artifact("toast-on-resume.bmp"));
+  testutil::ToastWatch watch(testutil::ArtifactPath("toast-on-resume.bmp"));
   Program p(exe, "");
   for (int i = 0; i < 100 && !watch.seen(); ++i) Sleep(50);
   for (int i = 0; i < 100 && FindWindowW(L"TTrayHint", nullptr); ++i) Sleep(50);
@@ -201,8 +181,8 @@ TEST_F(E2E, ResumedAutoChangeAnnouncesItselfAboveTheTaskbar) {
 
 TEST_F(E2E, ResumedAutoChangeCyclesTheWallpaperEverySecond) {
   std::string red = dir / "red.bmp", green = dir / "green.bmp";
-  SolidBmp(red, 255, 0, 0);
-  SolidBmp(green, 0, 255, 0);
+  testutil::WriteSolidBmp(red, 16, 16, 255, 0, 0);
+  testutil::WriteSolidBmp(green, 16, 16, 0, 255, 0);
   testutil::WriteBytes(ini, "[OPTIONS]\r\nInterval=1\r\nWork=1\r\n[FileList]\r\n0=" + red +
                                 "\r\n1=" + green + "\r\n");
   auto wallpaper = [] {

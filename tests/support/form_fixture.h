@@ -58,6 +58,13 @@ class FormTest : public ::testing::Test {
     Form1 = form.get();
     form->Create();
   }
+  // A FileList section holding the paths under the keys 0, 1, 2, ...
+  static std::string FileList(std::initializer_list<std::string> paths) {
+    std::string s = "[FileList]\r\n";
+    int key = 0;
+    for (const auto& p : paths) s += std::to_string(key++) + "=" + p + "\r\n";
+    return s;
+  }
   void WriteIni(const std::string& text) { testutil::WriteBytes(Ini(), text); }
   std::string ReadIni() const { return testutil::ReadBytes(Ini()); }
   std::vector<std::string> Entries() const { return form->ListBox1.ToVector(); }

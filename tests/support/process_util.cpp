@@ -1,5 +1,7 @@
 #include "process_util.h"
 
+#include "test_util.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -70,6 +72,34 @@ HWND Program::Window(const wchar_t* cls) const {
   FindCtx ctx{pi_.dwProcessId, cls, nullptr};
   EnumWindows(FindProc, reinterpret_cast<LPARAM>(&ctx));
   return ctx.found;
+}
+
+std::string ArtifactPath(const std::string& name) {
+  std::string dir = EnvPath("VELD_ARTIFACTS");
+  if (dir.empty()) return "";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\" + name;
+}
+
+void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b) {
+  int stride = ((w * 3 + 3) / 4) * 4;
+  std::string pixels(static_cast<size_t>(stride) * h, '\0');
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t o = static_cast<size_t>(y) * stride + x * 3;
+      pixels[o] = static_cast<char>(b);
+      pixels[o + 1] = static_cast<char>(g);
+      pixels[o + 2] = static_cast<char>(r);
+    }
+  BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
+  BITMAPFILEHEADER bf{};
+  bf.bfType = 0x4D42;
+  bf.bfOffBits = sizeof bf + sizeof bi;
+  bf.bfSize = bf.bfOffBits + static_cast<DWORD>(pixels.size());
+  std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
+  data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
+  data += pixels;
+  WriteBytes(path, data);
 }
 
 bool SaveScreenshot(const std::string& path) {

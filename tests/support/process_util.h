@@ -28,6 +28,13 @@ class Program {
   PROCESS_INFORMATION pi_{};
 };
 
+// Where a test leaves a screenshot named `name` (the folder VELD_ARTIFACTS,
+// created when missing); "" when the run keeps none.
+std::string ArtifactPath(const std::string& name);
+
+// A w x h 24-bit bitmap file of one colour.
+void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b);
+
 // Saves the whole screen as a 24-bit BMP.
 bool SaveScreenshot(const std::string& path);
 // The colour of one screen pixel.

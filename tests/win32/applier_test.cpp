@@ -77,27 +77,6 @@ std::string Utf8Of1251(const std::string& s) {
   return u;
 }
 
-void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b) {
-  int stride = ((w * 3 + 3) / 4) * 4;
-  std::string pixels(static_cast<size_t>(stride) * h, '\0');
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      size_t o = static_cast<size_t>(y) * stride + x * 3;
-      pixels[o] = static_cast<char>(b);
-      pixels[o + 1] = static_cast<char>(g);
-      pixels[o + 2] = static_cast<char>(r);
-    }
-  BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
-  BITMAPFILEHEADER bf{};
-  bf.bfType = 0x4D42;
-  bf.bfOffBits = sizeof bf + sizeof bi;
-  bf.bfSize = bf.bfOffBits + static_cast<DWORD>(pixels.size());
-  std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
-  data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
-  data += pixels;
-  testutil::WriteBytes(path, data);
-}
-
 class Applier : public ::testing::Test {
  protected:
   testutil::TempDir dir;
@@ -172,7 +151,7 @@ TEST_F(Applier, ARefusalFallsBackToTheSystemCallForBitmapsOnly) {
   FakeComponent::Refuse(true);
   std::string bmp = dir / "red.bmp";
   std::string page = dir / "page.htm";
-  WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
+  testutil::WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
   testutil::WriteBytes(page, "<html></html>");
   EXPECT_FALSE(ApplyWallpaper(page, 0));  // a page has no other way
   EXPECT_TRUE(ApplyWallpaper(bmp, 1));
@@ -184,7 +163,7 @@ TEST_F(Applier, ARefusalFallsBackToTheSystemCallForBitmapsOnly) {
 
 TEST_F(Applier, WithWinesStubARedBitmapIsPaintedOnTheDesktop) {
   std::string bmp = dir / "red.bmp";
-  WriteSolidBmp(bmp, 64, 48, 255, 0, 0);
+  testutil::WriteSolidBmp(bmp, 64, 48, 255, 0, 0);
   ASSERT_TRUE(ApplyWallpaper(bmp, 2));
   EXPECT_EQ(Style(), "2");
   int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
@@ -194,9 +173,6 @@ TEST_F(Applier, WithWinesStubARedBitmapIsPaintedOnTheDesktop) {
     c = testutil::ScreenPixel(cx, cy);
   }
   EXPECT_EQ(c, RGB(255, 0, 0)) << std::hex << c;
-  std::string shots = testutil::EnvPath("VELD_ARTIFACTS");
-  if (!shots.empty()) {
-    CreateDirectoryA(shots.c_str(), nullptr);
-    testutil::SaveScreenshot(shots + "\\wallpaper-red-stretched.bmp");
-  }
+  if (std::string shot = testutil::ArtifactPath("wallpaper-red-stretched.bmp"); !shot.empty())
+    testutil::SaveScreenshot(shot);
 }

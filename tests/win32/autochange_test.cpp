@@ -48,7 +48,7 @@ TEST_F(AutoChange, StartAndStop) {
 
 TEST_F(AutoChange, TicksAndStepsMoveTheCurrentEntry) {
   std::string a = Pic("a.bmp"), b = Pic("b.bmp"), c = Pic("c.bmp");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+  WriteIni(FileList({a, b, c}));
   Start("/AUTORUN");
   form->Timer1Timer();
   EXPECT_EQ(form->ListBox1.ItemIndex(), 1);

@@ -171,7 +171,7 @@ TEST_F(Shutdown, HandAddedContentSurvivesAndAnEmptyListLeavesNoFileList) {
 
 TEST_F(Shutdown, LastWallpIsTakenBeforePruning) {
   std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+  WriteIni(FileList({a, b, c}));
   Start();
   form->ListBox1.SetItemIndex(2);
   DeleteFileA(b.c_str());
@@ -198,7 +198,7 @@ TEST_F(Shutdown, AutostartValueFollowsTheOption) {
 
 TEST_F(Shutdown, RefusedAutostartIsReportedAndTheCloseGoesOn) {
   std::string a = Pic("a.jpg");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n");
+  WriteIni(FileList({a}));
   FormConfig c = Config();
   HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
   c.run_roots = {refused, refused};

@@ -14,7 +14,7 @@ std::vector<int> Marked(const ListBox& l) {
 
 TEST_F(ListCommands, NextAndPreviousWrapAndUnmarkOnlyTheEntryLeft) {
   std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n");
+  WriteIni(FileList({a, b, c}));
   Start("/AUTORUN");
   ListBox& l = form->ListBox1;
   l.SetItemIndex(2);
@@ -45,7 +45,7 @@ TEST_F(ListCommands, EmptyListStopsAutoChange) {
 
 TEST_F(ListCommands, DeleteMarkedEntries) {
   std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg"), d = Pic("d.jpg");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n3=" + d + "\r\n");
+  WriteIni(FileList({a, b, c, d}));
   Start("/AUTORUN");
   ListBox& l = form->ListBox1;
   l.SetItemIndex(3);
@@ -63,7 +63,7 @@ TEST_F(ListCommands, DeleteMarkedEntries) {
 
 TEST_F(ListCommands, SortingAndReversal) {
   std::string b = Pic("b.jpg"), a = Pic("a.jpg"), c = Pic("C.jpg");
-  WriteIni("[FileList]\r\n0=" + b + "\r\n1=" + c + "\r\n2=" + a + "\r\n");
+  WriteIni(FileList({b, c, a}));
   Start("/AUTORUN");
   ListBox& l = form->ListBox1;
   l.SetItemIndex(1);

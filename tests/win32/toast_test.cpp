@@ -6,8 +6,6 @@
 #include "ui/toast.h"
 
 TEST(Toast, RisesAboveTheTaskbarStandsAndGoes) {
-  std::string shots = testutil::EnvPath("VELD_ARTIFACTS");
-  if (!shots.empty()) CreateDirectoryA(shots.c_str(), nullptr);
   HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
   ASSERT_NE(taskbar, nullptr) << "runs in a virtual desktop with a taskbar";
   RECT tr;
@@ -15,7 +13,7 @@ TEST(Toast, RisesAboveTheTaskbarStandsAndGoes) {
   int sw = GetSystemMetrics(SM_CXSCREEN);
 
   HWND before = GetForegroundWindow();
-  testutil::ToastWatch watch(shots.empty() ? "" : shots + "\\toast-standing.bmp");
+  testutil::ToastWatch watch(testutil::ArtifactPath("toast-standing.bmp"));
   DWORD t0 = GetTickCount();
   EXPECT_TRUE(ShowTrayHint(nullptr, "\t Автосмена обоев запущена \r\n", 800));
   DWORD took = GetTickCount() - t0;
