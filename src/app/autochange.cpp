@@ -6,11 +6,13 @@
 
 namespace {
 constexpr char kTooFewEntries[] = "Добавьте в список более одного файла!";
+constexpr int kGlyphStop = 0, kGlyphStart = 3;
 }  // namespace
 
 void TForm1::StopAutoChange() {
   Timer1.SetEnabled(false);
   Working = false;
+  SetStartGlyph(kGlyphStart);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -32,6 +34,7 @@ void TForm1::SpeedButton3Click() {
   Working = true;
   Timer1.SetInterval(static_cast<UINT>(UpDown1.Position()) * 1000);
   Timer1.SetEnabled(true);
+  SetStartGlyph(kGlyphStop);
   HideToTray();
   ShowTrayHint(Handle(), "Автосмена обоев запущена", 2000);
 }

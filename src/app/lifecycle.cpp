@@ -21,6 +21,9 @@ void TForm1::FormCreate() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
   LoadSettings();
+  SpeedButton* buttons[] = {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4,
+                            &SpeedButton5};
+  for (int i = 0; i < 5; ++i) buttons[i]->SetGlyph(&ImageList1, i + 1);
   if (UpDown1.Position() == 0) UpDown1.SetPosition(60);
   ListBox1.SetSorted(CheckBox2.Checked());
   listops::CleanList(ListBox1, files::FileExists);

@@ -89,8 +89,10 @@ void Edit::Create(Window& owner, HWND parent, std::string_view text, int x, int 
 void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int pos) {
   lo_ = lo;
   hi_ = hi;
-  Control::Create(owner, parent, UPDOWN_CLASSW, "",
-                  UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 16, 21);
+  // Beside the edit box, not inside it: the box keeps its full width.
+  RECT b = buddy.Bounds();
+  Control::Create(owner, parent, UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, b.right,
+                  b.top, 16, b.bottom - b.top);
   SendMessageW(hwnd_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy.Handle()), 0);
   SendMessageW(hwnd_, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
   SetPosition(pos);
@@ -111,6 +113,7 @@ void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
       owner, parent, L"LISTBOX", "",
       LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0,
       x, y, w, h);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);
   owner.OnCommand(hwnd_, [this](WORD code) {
     if (code == LBN_SELCHANGE && onClick) onClick();
     if (code == LBN_DBLCLK && onDblClick) onDblClick();

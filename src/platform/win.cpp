@@ -23,3 +23,12 @@ std::string FromWide(std::wstring_view w, UINT cp) {
   WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
 }
+
+void GdiFont::Create(const wchar_t* face, int height, bool bold) {
+  LOGFONTW lf{};
+  lf.lfHeight = -height;
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  Reset(CreateFontIndirectW(&lf));
+}

@@ -20,3 +20,22 @@ std::wstring Wide(std::string_view cp1251);
 std::string FromWide(std::wstring_view w, UINT codepage = 1251);
 // Paths are held in the system's ANSI code page.
 std::wstring WidePath(std::string_view ansi);
+
+// A font that is deleted with its owner.
+class GdiFont {
+ public:
+  GdiFont() = default;
+  ~GdiFont() { Reset(nullptr); }
+  GdiFont(const GdiFont&) = delete;
+  GdiFont& operator=(const GdiFont&) = delete;
+  // face in UTF-16; height in pixels (character height, as a negative LOGFONT height)
+  void Create(const wchar_t* face, int height, bool bold);
+  HFONT Get() const { return font_; }
+
+ private:
+  void Reset(HFONT f) {
+    if (font_) DeleteObject(font_);
+    font_ = f;
+  }
+  HFONT font_ = nullptr;
+};

@@ -2,6 +2,9 @@
 
 #include "platform/application.h"
 #include "system/settings.h"
+#include "ui/control_ids.h"
+#include "ui/glyphs.h"
+#include "ui/layout.h"
 
 TForm1* Form1 = nullptr;
 
@@ -10,11 +13,11 @@ constexpr UINT_PTR kTimer1Id = 1;
 constexpr wchar_t kClassName[] = L"TForm1";
 }  // namespace
 
-TForm1::TForm1(FormConfig config) : config_(std::move(config)) {}
+TForm1::TForm1(FormConfig config)
+    : config_(std::move(config)), list_width_(layout::kListWidth) {}
 
 TForm1::~TForm1() {
   DestroyHandle();
-  if (font_) DeleteObject(font_);
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -31,37 +34,174 @@ void TForm1::Create() {
   RegisterClass(kClassName, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE),
                 LoadIconW(app.Instance(), L"MAINICON"));
   // Owned by the hidden application window: no taskbar button of its own.
-  CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_BORDER | WS_CLIPCHILDREN,
-               WS_EX_TOPMOST, 0, 0, kFormWidth, kExpandedHeight, app.Handle());
-  LOGFONTW lf{};
-  lf.lfHeight = -11;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  wcscpy(lf.lfFaceName, L"MS Sans Serif");
-  font_ = CreateFontIndirectW(&lf);
-  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST,
+               0, 0, kFormWidth, kExpandedHeight, app.Handle());
+  font_.Create(L"MS Sans Serif", 11, false);
+  title_font_.Create(L"Arial", 13, true);
+  caption_font_.Create(L"System", 13, true);
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   CreateControls();
   WireHandlers();
   FormCreate();
 }
 
 void TForm1::CreateControls() {
-  HWND h = Handle();
-  Label3.Create(*this, h, L"STATIC", kTitleText, SS_LEFT | SS_NOTIFY, 0, 9, 6, 400, 16);
-  Edit1.Create(*this, h, "60", 352, 48, 65, 21);
-  UpDown1.Create(*this, h, Edit1, 0, 3600, 60);
-  ComboBox1.Create(*this, h, 528, 48, 81, 21);
+  using B = Panel::Bevel;
+  const layout::Frame f = layout::Dock(layout::kClientWidth, layout::kClientHeight, list_width_);
+  auto place = [](Panel& p, HWND parent, B bevel, const char* caption, const layout::Box& b) {
+    p.Create(parent, bevel, caption, b.left, b.top, b.width, b.height);
+  };
+  Hint.Create(Handle());
+  ImageList1.Create(glyphs::kSize);
+  for (int i = 0; i < glyphs::kCount; ++i) ImageList1.Add(glyphs::Render(i).data());
+
+  // Top panel: title bar, command buttons, display settings.
+  place(Panel2, Handle(), B::kRaised, "", f.panel2);
+  Panel6.Create(Panel2.Handle(), B::kNone, "", 1, 1, 624, 24);
+  cursors_[Panel6.Handle()] = IDC_SIZEALL;
+  Label3.Create(*this, Panel6.Handle(), kTitleText, 8, 5, SS_CENTER, title_font_.Get());
+  SpeedButton8.Create(Panel6.Handle(), 576, 0, 23, 22);
+  SpeedButton8.SetCaption("--", caption_font_.Get(), RGB(0, 0, 255));
+  SpeedButton7.Create(Panel6.Handle(), 600, 0, 23, 22);
+  SpeedButton7.SetCaption("X", caption_font_.Get(), RGB(255, 0, 0));
+  GroupBox3.Create(Panel2.Handle(), B::kGroup, "", 8, 32, 241, 49);
+  SpeedButton1.Create(GroupBox3.Handle(), 8, 8, 33, 33);
+  SpeedButton3.Create(GroupBox3.Handle(), 56, 8, 33, 33);
+  SpeedButton2.Create(GroupBox3.Handle(), 104, 8, 33, 33);
+  SpeedButton4.Create(GroupBox3.Handle(), 152, 8, 33, 33);
+  SpeedButton5.Create(GroupBox3.Handle(), 200, 8, 33, 33);
+  GroupBox6.Create(Panel2.Handle(), B::kGroup, "Настройки показа обоев", 256, 32, 361, 49);
+  Label2.Create(*this, GroupBox6.Handle(), "Интервал в сек.", 8, 24);
+  Edit1.Create(*this, GroupBox6.Handle(), "60", 96, 16, 65, 21);
+  UpDown1.Create(*this, GroupBox6.Handle(), Edit1, 0, 3600, 60);
+  Label1.Create(*this, GroupBox6.Handle(), "Расположение:", 184, 24);
+  ComboBox1.Create(*this, GroupBox6.Handle(), 272, 16, 81, 21);
   for (const char* item : {"По центру", "Черепицей", "Растянуть"}) ComboBox1.AddItem(item);
   ComboBox1.SetItemIndex(0);
-  ListBox1.Create(*this, h, 106, 90, 247, 236);
-  CheckBox3.Create(*this, h, "Очищать список при добавлении файлов", 16, 351, 233, 17);
-  CheckBox2.Create(*this, h, "Сортировать список обоев", 264, 351, 169, 17);
-  CheckBox1.Create(*this, h, "Автозапуск с системой", 464, 351, 145, 17);
-  Timer1.Attach(h, kTimer1Id);
+
+  // Options panel.
+  place(Panel1, Handle(), B::kRaised, "", f.panel1);
+  GroupBox5.Create(Panel1.Handle(), B::kGroup, "Опции программы", 8, 8, 609, 41);
+  CheckBox3.Create(*this, GroupBox5.Handle(), "Очищать список при добавлении файлов", 8, 16, 233, 17);
+  CheckBox2.Create(*this, GroupBox5.Handle(), "Сортировать список обоев", 256, 16, 169, 17);
+  CheckBox1.Create(*this, GroupBox5.Handle(), "Автозапуск с системой", 456, 16, 145, 17);
+
+  // Command panel.
+  place(Panel3, Handle(), B::kRaised, "", f.panel3);
+  GroupBox2.Create(Panel3.Handle(), B::kGroup, "", 8, 3, 89, 63);
+  Button1.Create(*this, GroupBox2.Handle(), "Добавить", 7, 12, 75, 20);
+  Button7.Create(*this, GroupBox2.Handle(), "Удалить", 7, 36, 75, 20);
+  GroupBox1.Create(Panel3.Handle(), B::kGroup, "", 8, 72, 89, 63);
+  Button2.Create(*this, GroupBox1.Handle(), "Загрузить", 8, 12, 75, 20);
+  Button3.Create(*this, GroupBox1.Handle(), "Сохранить", 8, 36, 75, 20);
+  Button9.Create(*this, Panel3.Handle(), "Реверс", 16, 144, 75, 20);
+  GroupBox4.Create(Panel3.Handle(), B::kGroup, "", 8, 171, 89, 63);
+  Button8.Create(*this, GroupBox4.Handle(), "Очистить", 7, 12, 75, 20);
+  Button10.Create(*this, GroupBox4.Handle(), "Отмена", 7, 36, 75, 20);
+
+  // List pane, splitter and preview pane; LayoutPanes gives their insides.
+  place(Panel5, Handle(), B::kSunken, "", f.panel5);
+  ListBox1.Create(*this, Panel5.Handle(), 0, 0, 10, 10);
+  Splitter1.Create(Handle(), f.splitter1.left, f.splitter1.top, f.splitter1.width,
+                   f.splitter1.height);
+  cursors_[Splitter1.Handle()] = IDC_SIZEWE;
+  place(Panel4, Handle(), B::kRaised, "", f.panel4);
+  Image1.Create(Panel4.Handle(), "Предпросмотр", 0, 0, 10, 10);
+  LayoutPanes();
+
+  for (HWND h : {SpeedButton8.Handle(), SpeedButton7.Handle(), SpeedButton1.Handle(),
+                 SpeedButton3.Handle(), SpeedButton2.Handle(), SpeedButton4.Handle(),
+                 SpeedButton5.Handle(), Edit1.Handle(), UpDown1.Handle(), ComboBox1.Handle(),
+                 CheckBox1.Handle(), CheckBox2.Handle(), CheckBox3.Handle(), Button1.Handle(),
+                 Button7.Handle(), Button2.Handle(), Button3.Handle(), Button9.Handle(),
+                 Button8.Handle(), Button10.Handle()})
+    cursors_[h] = IDC_HAND;
+  cursors_.erase(Edit1.Handle());  // the edit keeps its text cursor
+  struct {
+    HWND control;
+    const char* hint;
+  } hints[] = {
+      {SpeedButton8.Handle(), "Свернуть в трей"},
+      {SpeedButton7.Handle(), "Выйти из программы"},
+      {SpeedButton1.Handle(), "Предыдущие обои по списку"},
+      {SpeedButton3.Handle(), "Запустить/остановить автоматическую смену обоев"},
+      {SpeedButton2.Handle(), "Следующие обои по списку"},
+      {SpeedButton4.Handle(), "Показать/Скрыть список файлов и опции программы"},
+      {SpeedButton5.Handle(), "Обновить текущие обои"},
+      {Button1.Handle(), "Добавить выбранные обои в список"},
+      {Button7.Handle(), "Удалить выбранные обои из списка"},
+      {Button9.Handle(), "Перевернуть список"},
+      {Button8.Handle(), "Удалить все обои из списка"},
+      {Button10.Handle(), "Восстановить список последних обоев"},
+      {ListBox1.Handle(), preview::kInitialHint},
+  };
+  for (const auto& h : hints) Hint.Add(h.control, h.hint);
+  Timer1.Attach(Handle(), kTimer1Id);
+  AssignControlIds();
+}
+
+void TForm1::AssignControlIds() {
+  const HWND in_order[] = {
+      Panel2.Handle(),       Panel6.Handle(),       Label3.Handle(),       SpeedButton8.Handle(),
+      SpeedButton7.Handle(), GroupBox3.Handle(),    SpeedButton1.Handle(), SpeedButton3.Handle(),
+      SpeedButton2.Handle(), SpeedButton4.Handle(), SpeedButton5.Handle(), GroupBox6.Handle(),
+      Label2.Handle(),       Edit1.Handle(),        UpDown1.Handle(),      Label1.Handle(),
+      ComboBox1.Handle(),    Panel1.Handle(),       GroupBox5.Handle(),    CheckBox3.Handle(),
+      CheckBox2.Handle(),    CheckBox1.Handle(),    Panel3.Handle(),       GroupBox2.Handle(),
+      Button1.Handle(),      Button7.Handle(),      GroupBox1.Handle(),    Button2.Handle(),
+      Button3.Handle(),      Button9.Handle(),      GroupBox4.Handle(),    Button8.Handle(),
+      Button10.Handle(),     Panel5.Handle(),       ListBox1.Handle(),     Splitter1.Handle(),
+      Panel4.Handle(),       Image1.Handle(),
+  };
+  static_assert(std::size(in_order) == std::size(control_ids::kNames));
+  for (size_t i = 0; i < std::size(in_order); ++i)
+    SetWindowLongPtrW(in_order[i], GWLP_ID, control_ids::kFirst + static_cast<LONG_PTR>(i));
+}
+
+// The list and preview panes around the splitter; the rest never moves.
+void TForm1::LayoutPanes() {
+  const layout::Frame f = layout::Dock(layout::kClientWidth, layout::kClientHeight, list_width_);
+  Panel5.Move(f.panel5.left, f.panel5.top, f.panel5.width, f.panel5.height);
+  RECT in = Panel5.Inner();
+  MoveWindow(ListBox1.Handle(), in.left, in.top, in.right - in.left, in.bottom - in.top, TRUE);
+  MoveWindow(Splitter1.Handle(), f.splitter1.left, f.splitter1.top, f.splitter1.width,
+             f.splitter1.height, TRUE);
+  Panel4.Move(f.panel4.left, f.panel4.top, f.panel4.width, f.panel4.height);
+  in = Panel4.Inner();
+  Image1.Move(in.left, in.top, in.right - in.left, in.bottom - in.top);
+}
+
+void TForm1::SetListWidth(int width) {
+  width = layout::ClampListWidth(width, layout::kClientWidth);
+  if (width == list_width_) return;
+  list_width_ = width;
+  LayoutPanes();
+}
+
+void TForm1::SetStartGlyph(int index) {
+  SpeedButton3.SetGlyph(&ImageList1, index);
 }
 
 void TForm1::WireHandlers() {
+  SpeedButton1.onClick = [this] { SpeedButton1Click(); };
+  SpeedButton2.onClick = [this] { SpeedButton2Click(); };
+  SpeedButton3.onClick = [this] { SpeedButton3Click(); };
+  SpeedButton4.onClick = [this] { SpeedButton4Click(); };
+  SpeedButton5.onClick = [this] { SpeedButton5Click(); };
+  SpeedButton7.onClick = [this] { SpeedButton7Click(); };
+  SpeedButton8.onClick = [this] { HideToTray(); };
+  Panel6.onMouseDown = [this] { Panel6MouseDown(); };
+  Label3.onMouseDown = [this] { Label3MouseDown(); };
+  Panel6.onDblClick = [this] { HideToTray(); };
+  Label3.onDblClick = [this] { HideToTray(); };
+  Button7.onClick = [this] { Button7Click(); };
+  Button8.onClick = [this] { Button8Click(); };
+  Button9.onClick = [this] { Button9Click(); };
   CheckBox2.onClick = [this] { CheckBox2Click(); };
+  ListBox1.onClick = [this] { ListBox1Click(); };
   ListBox1.onDblClick = [this] { ListBox1DblClick(); };
+  Image1.onDblClick = [this] { Image1DblClick(); };
+  Splitter1.onDrag = [this](int left) { SetListWidth(left - layout::kCommandWidth); };
   Timer1.onTimer = [this] { Timer1Timer(); };
 }
 
@@ -90,6 +230,39 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
       return 0;
+    case WM_SYSCOMMAND:
+      return WMSysCommand(wp, lp);
+    case WM_WINDOWPOSCHANGING:
+      return WMWindowPosChanging(wp, lp);
+    case WM_NCCALCSIZE: {
+      // A one-pixel margin in the window colour instead of a frame.
+      auto* r = reinterpret_cast<RECT*>(lp);
+      InflateRect(r, -1, -1);
+      return 0;
+    }
+    case WM_NCPAINT: {
+      HDC dc = GetWindowDC(Handle());
+      RECT r;
+      GetWindowRect(Handle(), &r);
+      OffsetRect(&r, -r.left, -r.top);
+      HBRUSH brush = GetSysColorBrush(COLOR_WINDOW);
+      for (RECT edge : {RECT{0, 0, r.right, 1}, RECT{0, r.bottom - 1, r.right, r.bottom},
+                        RECT{0, 0, 1, r.bottom}, RECT{r.right - 1, 0, r.right, r.bottom}})
+        FillRect(dc, &edge, brush);
+      ReleaseDC(Handle(), dc);
+      return 0;
+    }
+    case WM_NCACTIVATE:
+      return TRUE;  // nothing of the frame changes with activation
+    case WM_SETCURSOR: {
+      auto it = cursors_.find(reinterpret_cast<HWND>(wp));
+      if (it != cursors_.end() && LOWORD(lp) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, it->second));
+        return TRUE;
+      }
+      if (reinterpret_cast<HWND>(wp) != Handle()) return FALSE;
+      return Window::WndProc(msg, wp, lp);
+    }
     default:
       return Window::WndProc(msg, wp, lp);
   }

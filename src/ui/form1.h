@@ -2,19 +2,22 @@
 // handlers named after their control and event. Handlers live in the source file
 // of their subsystem; the wiring of controls to handlers is in form1.cpp alone.
 #pragma once
+#include <map>
 #include <string>
 
 #include "app/startup_utils.h"
 #include "platform/controls.h"
+#include "platform/custom_controls.h"
 #include "platform/win.h"
 #include "platform/window.h"
+#include "ui/preview_rules.h"
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";
-inline constexpr char kTitleText[] = "Veldmuro v1.2 By Quenorth";
+inline constexpr auto& kTitleText = preview::kTitle;
 inline constexpr char kMutexName[] = "VM_ONLY_ONE_COPY";
 inline constexpr int kFormWidth = 628;
-inline constexpr int kCompactHeight = 89;
+inline constexpr int kCompactHeight = preview::kCompactHeight;
 inline constexpr int kExpandedHeight = 390;
 
 // What the program takes from its surroundings; tests give their own.
@@ -35,15 +38,33 @@ class TForm1 : public Window {
   // The close command: FormCloseQuery, then the window goes and the program ends.
   void Close();
 
-  // Controls.
-  ListBox ListBox1;
-  ComboBox ComboBox1;
-  CheckBox CheckBox1;  // start with the system
-  CheckBox CheckBox2;  // sort the list
-  CheckBox CheckBox3;  // clear the list when adding files
+  // Controls, in the window's docking order.
+  Panel Panel2;  // top panel
+  Panel Panel6;  // title bar
+  Label Label3;
+  SpeedButton SpeedButton8, SpeedButton7;
+  Panel GroupBox3;
+  SpeedButton SpeedButton1, SpeedButton3, SpeedButton2, SpeedButton4, SpeedButton5;
+  Panel GroupBox6;
+  Label Label2, Label1;
   Edit Edit1;
   UpDown UpDown1;
-  Control Label3;
+  ComboBox ComboBox1;
+  Panel Panel1;  // options panel
+  Panel GroupBox5;
+  CheckBox CheckBox3;  // clear the list when adding files
+  CheckBox CheckBox2;  // sort the list
+  CheckBox CheckBox1;  // start with the system
+  Panel Panel3;        // command panel
+  Panel GroupBox2, GroupBox1, GroupBox4;
+  Button Button1, Button7, Button2, Button3, Button9, Button8, Button10;
+  Panel Panel5;  // list pane
+  ListBox ListBox1;
+  Splitter Splitter1;
+  Panel Panel4;  // preview pane
+  PictureView Image1;
+  ImageList ImageList1;
+  Hints Hint;
   Timer Timer1;
 
   // Global state.
@@ -89,6 +110,12 @@ class TForm1 : public Window {
   // Views, tray and preview.
   void ShowMainWindow();
   void HideToTray();
+  void SpeedButton4Click();
+  void Panel6MouseDown();
+  void Label3MouseDown();
+  LRESULT WMSysCommand(WPARAM wp, LPARAM lp);
+  LRESULT WMWindowPosChanging(WPARAM wp, LPARAM lp);
+  void ListBox1Click();
   void AddTrayIcon();
   void RemoveTrayIcon();
   void UpdatePreview();
@@ -99,6 +126,10 @@ class TForm1 : public Window {
  private:
   void CreateControls();
   void WireHandlers();
+  void LayoutPanes();
+  void AssignControlIds();
+  void SetListWidth(int width);
+  void SetStartGlyph(int index);
   std::string AutoRunData() const;
   void WriteAutoRun();
   std::string SelectStep(int (*step)(int current, int count));
@@ -106,7 +137,9 @@ class TForm1 : public Window {
   void ApplyCurrent();
 
   FormConfig config_;
-  HFONT font_ = nullptr;
+  GdiFont font_, title_font_, caption_font_;
+  int list_width_;
+  std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
 };
 
 extern TForm1* Form1;

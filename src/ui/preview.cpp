@@ -1,4 +1,4 @@
-// The preview of the current entry.
+// The preview of the current entry and the status line.
 #include "ui/form1.h"
 
 void TForm1::UpdatePreview() {
@@ -6,4 +6,22 @@ void TForm1::UpdatePreview() {
     StopAutoChange();
     return;
   }
+  try {
+    const int index = ListBox1.ItemIndex();
+    const std::string path = ListBox1.Get(index);
+    Image1.Load(path);
+    ListBox1.SetSelected(index, true);
+    const std::string status = preview::StatusText(
+        index, ListBox1.Count(), path, {Image1.picture.Width(), Image1.picture.Height()});
+    Hint.Set(ListBox1.Handle(), status);
+    RECT wr;
+    GetWindowRect(Handle(), &wr);
+    Label3.SetCaption(preview::TitleText(wr.bottom - wr.top, status));
+  } catch (...) {
+    // A picture that cannot be shown keeps the previous one and its texts.
+  }
+}
+
+void TForm1::ListBox1Click() {
+  UpdatePreview();
 }

@@ -1,19 +1,34 @@
-// Showing the main window at the corner of the work area and hiding it to the tray.
+// The two views of the main window, showing it at the corner of the work area
+// and hiding it to the tray.
 #include "ui/form1.h"
 
-static RECT WorkArea() {
+namespace {
+
+RECT WorkArea() {
   RECT r{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
   return r;
 }
 
+RECT Outer(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return r;
+}
+
+void SetBounds(HWND h, int x, int y, int w, int height) {
+  SetWindowPos(h, nullptr, x, y, w, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void TForm1::ShowMainWindow() {
   RECT wa = WorkArea();
-  RECT wr;
-  GetWindowRect(Handle(), &wr);
-  int width = wr.right - wr.left;
-  SetWindowPos(Handle(), nullptr, wa.right - width, wa.bottom - kCompactHeight, kFormWidth,
-               wr.bottom - wr.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT wr = Outer(Handle());
+  SetWindowPos(Handle(), nullptr, wa.right - (wr.right - wr.left), wa.bottom - kCompactHeight, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wr = Outer(Handle());
+  SetBounds(Handle(), wr.left, wr.top, kFormWidth, wr.bottom - wr.top);
   ShowWindow(Handle(), SW_SHOW);
   SetForegroundWindow(Handle());
   InTray = false;
@@ -25,4 +40,19 @@ void TForm1::HideToTray() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(Handle(), SW_HIDE);
   InTray = true;
+}
+
+void TForm1::SpeedButton4Click() {
+  RECT wa = WorkArea();
+  RECT wr = Outer(Handle());
+  if (wr.bottom - wr.top < kExpandedHeight) {
+    SetBounds(Handle(), wr.left, wr.top, kFormWidth, kExpandedHeight);
+    Label3.SetCaption(kTitleText);
+    return;
+  }
+  SetBounds(Handle(), wr.left, wr.top, kFormWidth, kCompactHeight);
+  wr = Outer(Handle());
+  if (wr.left == wa.right - (wr.right - wr.left) && wr.top == wa.bottom - kExpandedHeight)
+    SetBounds(Handle(), wr.left, wa.bottom - kCompactHeight, kFormWidth, kCompactHeight);
+  UpdatePreview();
 }

@@ -1,0 +1,136 @@
+// The program's own controls, drawn by us: panels and frames, flat speed
+// buttons with glyphs, the splitter, the picture view, the hint tooltips.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/controls.h"
+#include "platform/picture.h"
+#include "platform/window.h"
+
+// A child window that holds other controls and passes their commands,
+// notifications and colour requests on to its parent, so that the top window's
+// routing by control handle sees them all.
+class Panel : public Window {
+ public:
+  enum class Bevel { kNone, kRaised, kSunken, kGroup };
+  std::function<void()> onMouseDown;
+  std::function<void()> onDblClick;
+
+  void Create(HWND parent, Bevel bevel, std::string_view caption, int x, int y, int w, int h);
+  void Move(int x, int y, int w, int h);
+  // The rectangle inside the bevel, in client coordinates.
+  RECT Inner() const;
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(HDC dc);
+  Bevel bevel_ = Bevel::kNone;
+  std::wstring caption_;
+  HFONT font_ = nullptr;
+};
+
+// A static text that reports mouse-down and double-click, sized to its text.
+class Label : public Control {
+ public:
+  std::function<void()> onMouseDown;
+  std::function<void()> onDblClick;
+  void Create(Window& owner, HWND parent, std::string_view caption, int x, int y, DWORD align = 0,
+              HFONT font = nullptr);
+  // Sets the caption and resizes to it.
+  void SetCaption(std::string_view text);
+
+ private:
+  static LRESULT CALLBACK Hook(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+  void FitText();
+};
+
+// The glyphs of the speed buttons, with their transparency mask.
+class ImageList {
+ public:
+  ImageList() = default;
+  ~ImageList();
+  ImageList(const ImageList&) = delete;
+  ImageList& operator=(const ImageList&) = delete;
+  void Create(int size);
+  // Straight BGRA pixels, size x size, alpha 0 transparent.
+  void Add(const uint32_t* bgra);
+  HIMAGELIST Handle() const { return list_; }
+  int Count() const;
+
+ private:
+  HIMAGELIST list_ = nullptr;
+  int size_ = 0;
+};
+
+// A flat button: its frame shows only under the pointer; a glyph from an image
+// list or a caption in its own font and colour.
+class SpeedButton : public Window {
+ public:
+  std::function<void()> onClick;
+  void Create(HWND parent, int x, int y, int w, int h);
+  void SetGlyph(const ImageList* list, int index);
+  int GlyphIndex() const { return glyph_; }
+  void SetCaption(std::string_view text, HFONT font, COLORREF colour);
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void Paint(HDC dc);
+  const ImageList* images_ = nullptr;
+  int glyph_ = -1;
+  std::wstring caption_;
+  HFONT font_ = nullptr;
+  COLORREF colour_ = 0;
+  bool hot_ = false, down_ = false;
+};
+
+// A beveled bar between two panes; dragging reports the wanted left edge of
+// the bar in its parent's coordinates.
+class Splitter : public Window {
+ public:
+  std::function<void(int left)> onDrag;
+  void Create(HWND parent, int x, int y, int w, int h);
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  int grab_ = 0;  // where in the bar the pointer took it
+};
+
+// Shows one picture shrunk to fit and centred, over a background caption.
+class PictureView : public Window {
+ public:
+  Picture picture;
+  std::function<void()> onDblClick;
+  void Create(HWND parent, std::string_view background_caption, int x, int y, int w, int h);
+  void Move(int x, int y, int w, int h);
+  picture::Size Area() const;
+  // Loads `path` to be drawn at this view's size; throws like Picture::LoadFromFile.
+  void Load(const std::string& path);
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  std::wstring caption_;
+};
+
+// The tooltips that show the hints of controls.
+class Hints {
+ public:
+  ~Hints();
+  void Create(HWND owner);
+  void Add(HWND control, std::string_view text);
+  void Set(HWND control, std::string_view text);
+  std::string Get(HWND control) const;
+
+ private:
+  HWND tip_ = nullptr;
+  HWND owner_ = nullptr;
+  std::map<HWND, std::wstring> texts_;
+};

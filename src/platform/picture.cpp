@@ -1,0 +1,180 @@
+#include "platform/picture.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+using picture::Format;
+
+struct Picture::Content {
+  picture::Size size;
+  picture::Pixels pixels;  // JPEG and GIF
+  HBITMAP bitmap = nullptr;
+  HICON icon = nullptr;
+  HENHMETAFILE metafile = nullptr;
+
+  Content() = default;
+  Content(const Content&) = delete;
+  Content& operator=(const Content&) = delete;
+  ~Content() {
+    if (bitmap) DeleteObject(bitmap);
+    if (icon) DestroyIcon(icon);
+    if (metafile) DeleteEnhMetaFile(metafile);
+  }
+};
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+  throw PictureError(what + " (" + path + ")");
+}
+
+std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path) {
+  auto c = std::make_unique<Picture::Content>();
+  c->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  BITMAP bm{};
+  if (!c->bitmap || !GetObjectW(c->bitmap, sizeof bm, &bm)) Fail("Invalid bitmap", path);
+  c->size = {bm.bmWidth, bm.bmHeight};
+  return c;
+}
+
+std::unique_ptr<Picture::Content> LoadIcon(const std::string& path) {
+  auto c = std::make_unique<Picture::Content>();
+  // Zero sizes without LR_DEFAULTSIZE: the file's first image at its own size.
+  c->icon = static_cast<HICON>(
+      LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  ICONINFO info{};
+  if (!c->icon || !GetIconInfo(c->icon, &info)) Fail("Invalid icon", path);
+  BITMAP bm{};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+  c->size = {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return c;
+}
+
+int ScreenDpi() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+std::unique_ptr<Picture::Content> LoadEnhMetafile(const std::string& path) {
+  auto c = std::make_unique<Picture::Content>();
+  c->metafile = GetEnhMetaFileW(WidePath(path).c_str());
+  ENHMETAHEADER h{};
+  if (!c->metafile || !GetEnhMetaFileHeader(c->metafile, sizeof h, &h)) Fail("Invalid metafile", path);
+  // The frame is in hundredths of a millimetre.
+  int dpi = ScreenDpi();
+  c->size = {MulDiv(h.rclFrame.right - h.rclFrame.left, dpi, 2540),
+             MulDiv(h.rclFrame.bottom - h.rclFrame.top, dpi, 2540)};
+  return c;
+}
+
+// A Windows metafile with the placeable header that gives its size.
+std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
+  std::string data = files::ReadAll(path);
+  constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+  constexpr size_t kHeader = 22;
+  uint32_t key = 0;
+  if (data.size() > kHeader) std::memcpy(&key, data.data(), 4);
+  if (key != kPlaceableKey) Fail("Invalid metafile", path);
+  int16_t box[4];
+  uint16_t inch;
+  std::memcpy(box, data.data() + 6, 8);
+  std::memcpy(&inch, data.data() + 14, 2);
+  if (inch == 0 || box[2] <= box[0] || box[3] <= box[1]) Fail("Invalid metafile", path);
+  auto c = std::make_unique<Picture::Content>();
+  int dpi = ScreenDpi();
+  c->size = {MulDiv(box[2] - box[0], dpi, inch), MulDiv(box[3] - box[1], dpi, inch)};
+  METAFILEPICT mfp{MM_ANISOTROPIC, MulDiv(box[2] - box[0], 2540, inch),
+                   MulDiv(box[3] - box[1], 2540, inch), nullptr};
+  c->metafile = SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
+                                   reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr,
+                                   &mfp);
+  if (!c->metafile) Fail("Invalid metafile", path);
+  return c;
+}
+
+std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format format,
+                                              const picture::CoverFor& cover_for) {
+  std::string data = files::ReadAll(path);
+  auto c = std::make_unique<Picture::Content>();
+  picture::Decoded decoded;
+  std::string error;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  bool ok = format == Format::kJpeg
+                ? picture::DecodeJpeg(bytes, data.size(), cover_for, decoded, error)
+                : picture::DecodeGif(bytes, data.size(), decoded, error);
+  if (!ok) Fail(error, path);
+  c->size = decoded.size;
+  c->pixels = std::move(decoded.pixels);
+  return c;
+}
+
+}  // namespace
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cover_for) {
+  std::unique_ptr<Content> next;
+  switch (picture::FormatOf(path)) {
+    case Format::kBmp: next = LoadBitmap(path); break;
+    case Format::kIco: next = LoadIcon(path); break;
+    case Format::kWmf: next = LoadWinMetafile(path); break;
+    case Format::kEmf: next = LoadEnhMetafile(path); break;
+    case Format::kJpeg: next = LoadDecoded(path, Format::kJpeg, cover_for); break;
+    case Format::kGif: next = LoadDecoded(path, Format::kGif, nullptr); break;
+    case Format::kUnknown:
+      throw PictureError("Unknown picture file extension (" +
+                         std::string(text::ExtractFileExt(path)) + ")");
+  }
+  content_ = std::move(next);
+}
+
+bool Picture::Empty() const {
+  return !content_;
+}
+int Picture::Width() const {
+  return content_ ? content_->size.width : 0;
+}
+int Picture::Height() const {
+  return content_ ? content_->size.height : 0;
+}
+
+void Picture::Draw(HDC dc, const RECT& r) const {
+  if (!content_) return;
+  const Content& c = *content_;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  int old_mode = SetStretchBltMode(dc, HALFTONE);
+  POINT old_origin;
+  SetBrushOrgEx(dc, 0, 0, &old_origin);  // HALFTONE wants it set after the mode
+  if (!c.pixels.data.empty()) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = c.pixels.width;
+    bi.bmiHeader.biHeight = -c.pixels.height;  // rows top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, r.left, r.top, w, h, 0, 0, c.pixels.width, c.pixels.height,
+                  c.pixels.data.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  } else if (c.bitmap) {
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, c.bitmap);
+    StretchBlt(dc, r.left, r.top, w, h, mem, 0, 0, c.size.width, c.size.height, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  } else if (c.icon) {
+    DrawIconEx(dc, r.left, r.top, c.icon, w, h, 0, nullptr, DI_NORMAL);
+  } else if (c.metafile) {
+    PlayEnhMetaFile(dc, c.metafile, &r);
+  }
+  SetBrushOrgEx(dc, old_origin.x, old_origin.y, nullptr);
+  SetStretchBltMode(dc, old_mode);
+}

@@ -1,0 +1,37 @@
+// The picture object: one decoded picture, loaded by extension, drawn scaled.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/picture_decode.h"
+#include "platform/win.h"
+
+struct PictureError : AppError {
+  using AppError::AppError;
+};
+
+class Picture {
+ public:
+  Picture();
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Chooses the decoder by extension; an unknown one is refused before the file
+  // is opened. The new picture replaces the current one only once it has loaded
+  // whole; any failure throws and keeps the current one. `cover_for` lets a
+  // decoder that can reduce (JPEG) stop at the size that will be drawn.
+  void LoadFromFile(const std::string& path, const picture::CoverFor& cover_for = nullptr);
+
+  bool Empty() const;
+  int Width() const;   // the picture's own size, as its decoder reports it
+  int Height() const;
+  // Draws the picture into `r`, smoothly scaled.
+  void Draw(HDC dc, const RECT& r) const;
+
+  struct Content;
+
+ private:
+  std::unique_ptr<Content> content_;
+};

@@ -1,0 +1,50 @@
+// How the borderless window behaves: dragging by the title bar, the position
+// rule for every move and resize, minimize as hide, and the tray icon's mouse.
+#include "platform/application.h"
+#include "ui/form1.h"
+#include "ui/position_rule.h"
+
+namespace {
+
+void DragWindow(HWND h) {
+  if (!(GetKeyState(VK_LBUTTON) & 0x8000)) return;
+  ReleaseCapture();
+  SendMessageW(h, WM_SYSCOMMAND, 0xF012, 0);  // move, as if by the caption
+}
+
+}  // namespace
+
+void TForm1::Panel6MouseDown() {
+  DragWindow(Handle());
+}
+
+void TForm1::Label3MouseDown() {
+  DragWindow(Handle());
+}
+
+LRESULT TForm1::WMSysCommand(WPARAM wp, LPARAM lp) {
+  if ((wp & 0xFFF0) == SC_MINIMIZE) {
+    HideToTray();
+    return 0;
+  }
+  return Default(WM_SYSCOMMAND, wp, lp);
+}
+
+LRESULT TForm1::WMWindowPosChanging(WPARAM wp, LPARAM lp) {
+  auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+  // Only showing, hiding or restacking keeps the place as it is; a resize is
+  // held to the rule at the window's present place.
+  if ((pos->flags & SWP_NOMOVE) && (pos->flags & SWP_NOSIZE)) return Default(WM_WINDOWPOSCHANGING, wp, lp);
+  RECT now;
+  GetWindowRect(Handle(), &now);
+  if (pos->flags & SWP_NOMOVE) pos->x = now.left, pos->y = now.top;
+  if (pos->flags & SWP_NOSIZE) pos->cx = now.right - now.left, pos->cy = now.bottom - now.top;
+  RECT wa{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  position::Place p =
+      position::Apply(pos->x, pos->y, pos->cx, pos->cy, {wa.left, wa.top, wa.right, wa.bottom});
+  if (p.x != pos->x || p.y != pos->y) pos->flags &= ~static_cast<UINT>(SWP_NOMOVE);
+  pos->x = p.x;
+  pos->y = p.y;
+  return Default(WM_WINDOWPOSCHANGING, wp, lp);
+}

@@ -1,0 +1,149 @@
+// The main window's layout, read from outside the program control by control.
+#include "e2e_fixture.h"
+#include "picture_fixtures.h"
+#include "ui/control_ids.h"
+
+namespace {
+
+using Layout = E2E;
+
+HWND FindControl(HWND top, const char* name) {
+  struct Search {
+    int id;
+    HWND found;
+  } s{control_ids::IdOf(name), nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(h) != s->id) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A control's rectangle in its parent's client coordinates.
+RECT InParent(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+RECT WorkArea() {
+  RECT r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+void Click(HWND button) {
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+bool WaitHeight(HWND w, int height) {
+  for (int i = 0; i < 50; ++i) {
+    RECT r;
+    GetWindowRect(w, &r);
+    if (r.bottom - r.top == height) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
+  std::string sea = dir / "sea.jpg";
+  testutil::WriteBytes(sea, fixtures::EncodeJpeg(fixtures::MakePixels(1024, 768)));
+  testutil::WriteBytes(ini, "[FileList]\r\n0=" + sea + "\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+
+  RECT wa = WorkArea(), outer, client;
+  GetWindowRect(w, &outer);
+  EXPECT_EQ(outer.right, wa.right) << "compact view sits in the bottom-right corner";
+  EXPECT_EQ(outer.bottom, wa.bottom);
+  EXPECT_EQ(outer.right - outer.left, 628);
+  EXPECT_EQ(outer.bottom - outer.top, 89);
+  EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+  testutil::SaveScreenshot(testutil::ArtifactPath("layout_compact.bmp"));
+
+  Click(FindControl(w, "SpeedButton4"));
+  ASSERT_TRUE(WaitHeight(w, 390));
+  GetWindowRect(w, &outer);
+  GetClientRect(w, &client);
+  EXPECT_EQ(outer.bottom, wa.bottom) << "grows upward from the corner";
+  EXPECT_EQ(client.right, 626);
+  EXPECT_EQ(client.bottom, 388);
+  Sleep(300);
+  testutil::SaveScreenshot(testutil::ArtifactPath("layout_expanded.bmp"));
+
+  struct Expect {
+    const char* name;
+    const char* parent;  // "" for the window itself
+    int x, y, w, h;      // -1: sized by the system or to the text
+  } table[] = {
+      {"Panel2", "", 0, 0, 626, 89},
+      {"Panel6", "Panel2", 1, 1, 624, 24},
+      {"Label3", "Panel6", 8, 5, -1, -1},
+      {"SpeedButton8", "Panel6", 576, 0, 23, 22},
+      {"SpeedButton7", "Panel6", 600, 0, 23, 22},
+      {"GroupBox3", "Panel2", 8, 32, 241, 49},
+      {"SpeedButton1", "GroupBox3", 8, 8, 33, 33},
+      {"SpeedButton3", "GroupBox3", 56, 8, 33, 33},
+      {"SpeedButton2", "GroupBox3", 104, 8, 33, 33},
+      {"SpeedButton4", "GroupBox3", 152, 8, 33, 33},
+      {"SpeedButton5", "GroupBox3", 200, 8, 33, 33},
+      {"GroupBox6", "Panel2", 256, 32, 361, 49},
+      {"Label2", "GroupBox6", 8, 24, -1, -1},
+      {"Edit1", "GroupBox6", 96, 16, 65, 21},
+      {"UpDown1", "GroupBox6", 161, 16, 16, 21},
+      {"Label1", "GroupBox6", 184, 24, -1, -1},
+      {"ComboBox1", "GroupBox6", 272, 16, 81, -1},
+      {"Panel1", "", 0, 327, 626, 61},
+      {"GroupBox5", "Panel1", 8, 8, 609, 41},
+      {"CheckBox3", "GroupBox5", 8, 16, 233, 17},
+      {"CheckBox2", "GroupBox5", 256, 16, 169, 17},
+      {"CheckBox1", "GroupBox5", 456, 16, 145, 17},
+      {"Panel3", "", 0, 89, 105, 238},
+      {"GroupBox2", "Panel3", 8, 3, 89, 63},
+      {"Button1", "GroupBox2", 7, 12, 75, 20},
+      {"Button7", "GroupBox2", 7, 36, 75, 20},
+      {"GroupBox1", "Panel3", 8, 72, 89, 63},
+      {"Button2", "GroupBox1", 8, 12, 75, 20},
+      {"Button3", "GroupBox1", 8, 36, 75, 20},
+      {"Button9", "Panel3", 16, 144, 75, 20},
+      {"GroupBox4", "Panel3", 8, 171, 89, 63},
+      {"Button8", "GroupBox4", 7, 12, 75, 20},
+      {"Button10", "GroupBox4", 7, 36, 75, 20},
+      {"Panel5", "", 105, 89, 249, 238},
+      {"ListBox1", "Panel5", 1, 1, 247, 236},
+      {"Splitter1", "", 354, 89, 3, 238},
+      {"Panel4", "", 357, 89, 269, 238},
+      {"Image1", "Panel4", 1, 1, 267, 236},
+  };
+  for (const Expect& e : table) {
+    SCOPED_TRACE(e.name);
+    HWND h = FindControl(w, e.name);
+    ASSERT_TRUE(h);
+    HWND parent = *e.parent ? FindControl(w, e.parent) : w;
+    EXPECT_EQ(GetParent(h), parent);
+    RECT r = InParent(h);
+    EXPECT_EQ(r.left, e.x);
+    EXPECT_EQ(r.top, e.y);
+    if (e.w >= 0) EXPECT_EQ(r.right - r.left, e.w);
+    if (e.h >= 0) EXPECT_EQ(r.bottom - r.top, e.h);
+    EXPECT_TRUE(IsWindowVisible(h));
+  }
+
+  Click(FindControl(w, "SpeedButton4"));
+  ASSERT_TRUE(WaitHeight(w, 89));
+  GetWindowRect(w, &outer);
+  EXPECT_EQ(outer.bottom, wa.bottom) << "back in the corner";
+  EXPECT_EQ(outer.right, wa.right);
+}

@@ -1,0 +1,100 @@
+#include "picture_fixtures.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+extern "C" {
+#include <gif_lib.h>
+#include <jpeglib.h>
+}
+
+namespace fixtures {
+
+picture::Pixels MakePixels(int w, int h, const uint8_t* bgr) {
+  picture::Pixels px;
+  if (!px.Allocate(w, h)) throw std::runtime_error("bad fixture size");
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = px.Row(y) + x * 3;
+      if (bgr) {
+        std::memcpy(p, bgr, 3);
+      } else {
+        p[0] = static_cast<uint8_t>(x * 255 / w);
+        p[1] = static_cast<uint8_t>(y * 255 / h);
+        p[2] = static_cast<uint8_t>((x ^ y) & 0xFF);
+      }
+    }
+  return px;
+}
+
+std::string EncodeJpeg(const picture::Pixels& px, int quality, bool progressive, bool gray) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&c, &out, &out_size);
+  c.image_width = static_cast<JDIMENSION>(px.width);
+  c.image_height = static_cast<JDIMENSION>(px.height);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  if (gray) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+  jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(px.Row(static_cast<int>(c.next_scanline)));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string file(reinterpret_cast<char*>(out), out_size);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return file;
+}
+
+namespace {
+int Append(GifFileType* gif, const GifByteType* data, int n) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), n);
+  return n;
+}
+}  // namespace
+
+std::string EncodeGif(const GifSpec& s) {
+  std::string file;
+  int err = 0;
+  GifFileType* gif = EGifOpen(&file, Append, &err);
+  if (!gif) throw std::runtime_error("EGifOpen");
+  GifColorType colors[2] = {{0, 0, 255}, {255, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(2, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, s.w, s.h, 1, 0, s.global_map ? map : nullptr);
+  if (s.transparent) {
+    GifByteType gce[4] = {1, 0, 0, 0};
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+  }
+  EGifPutImageDesc(gif, s.left, s.top, s.fw, s.fh, s.interlaced, s.global_map ? nullptr : map);
+  // Red where the right half meets an even row or the left half an odd one:
+  // interlaced files carry their rows in pass order, so a misplaced row shows.
+  std::vector<GifPixelType> row(static_cast<size_t>(s.fw));
+  auto put = [&](int y) {
+    for (int x = 0; x < s.fw; ++x) row[static_cast<size_t>(x)] = ((x >= s.fw / 2) != (y % 2 == 1));
+    EGifPutLine(gif, row.data(), s.fw);
+  };
+  if (s.interlaced) {
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kStart[pass]; y < s.fh; y += kStep[pass]) put(y);
+  } else {
+    for (int y = 0; y < s.fh; ++y) put(y);
+  }
+  GifFreeMapObject(map);
+  EGifCloseFile(gif, &err);
+  return file;
+}
+
+}  // namespace fixtures

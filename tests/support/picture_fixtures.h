@@ -1,0 +1,30 @@
+// Small picture files made on the spot, for decoder tests and benchmarks.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/picture_decode.h"
+
+namespace fixtures {
+
+// A w x h picture: solid `bgr` when given, otherwise a smooth gradient that
+// compresses like a photograph rather than like a flat colour.
+picture::Pixels MakePixels(int w, int h, const uint8_t* bgr = nullptr);
+
+// Baseline JPEG (or progressive) of `pixels`; grayscale when `gray`.
+std::string EncodeJpeg(const picture::Pixels& pixels, int quality = 90, bool progressive = false,
+                       bool gray = false);
+
+// A GIF whose logical screen is w x h, holding one frame at (left, top) of
+// fw x fh: red (index 1) where the right half meets an even row or the left
+// half an odd one, blue (index 0) elsewhere; index 0 is transparent when asked.
+struct GifSpec {
+  int w = 4, h = 3;
+  int left = 0, top = 0, fw = 4, fh = 3;
+  bool transparent = false;
+  bool interlaced = false;
+  bool global_map = true;
+};
+std::string EncodeGif(const GifSpec& spec);
+
+}  // namespace fixtures

@@ -1,0 +1,216 @@
+#include "platform/picture_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "picture_fixtures.h"
+
+using picture::Decoded;
+using picture::Format;
+using picture::Size;
+
+namespace {
+
+const uint8_t kRed[3] = {0, 0, 255};
+
+std::array<int, 3> PixelAt(const picture::Pixels& px, int x, int y) {
+  const uint8_t* p = px.Row(y) + x * 3;
+  return {p[0], p[1], p[2]};
+}
+
+bool Near(std::array<int, 3> got, std::array<int, 3> want, int tolerance = 12) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(got[i] - want[i]) > tolerance) return false;
+  return true;
+}
+
+bool Jpeg(const std::string& file, Decoded& out, Size cover = {}) {
+  picture::CoverFor cover_for;
+  if (cover.width) cover_for = [cover](Size) { return cover; };
+  std::string error;
+  bool ok = picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(), cover_for,
+                                out, error);
+  EXPECT_EQ(ok, error.empty()) << error;
+  return ok;
+}
+
+bool Gif(const std::string& file, Decoded& out) {
+  std::string error;
+  bool ok =
+      picture::DecodeGif(reinterpret_cast<const uint8_t*>(file.data()), file.size(), out, error);
+  EXPECT_EQ(ok, error.empty()) << error;
+  return ok;
+}
+
+}  // namespace
+
+TEST(PictureFormat, ChosenByTheExtensionAlone) {
+  struct Case {
+    const char* path;
+    Format want;
+  } cases[] = {
+      {"C:\\p\\a.bmp", Format::kBmp},        {"C:\\p\\A.ICO", Format::kIco},
+      {"C:\\p\\m.Wmf", Format::kWmf},        {"C:\\p\\m.EMF", Format::kEmf},
+      {"C:\\p\\sea.JPG", Format::kJpeg},     {"C:\\p\\sea.JpEg", Format::kJpeg},
+      {"C:\\p\\anim.Gif", Format::kGif},     {"C:\\p\\page.htm", Format::kUnknown},
+      {"C:\\p\\page.HTML", Format::kUnknown}, {"C:\\p\\x.jpg.txt", Format::kUnknown},
+      {"C:\\dir.jpg\\file", Format::kUnknown}, {"C:\\p\\noext", Format::kUnknown},
+      {"C:a.gif", Format::kGif},             {"", Format::kUnknown},
+      {"C:\\p\\trailing.", Format::kUnknown},
+  };
+  for (const Case& c : cases) EXPECT_EQ(picture::FormatOf(c.path), c.want) << c.path;
+}
+
+TEST(JpegDecode, ColourGreyAndProgressiveFilesGiveTheirSizeAndPixels) {
+  auto red = fixtures::MakePixels(40, 30, kRed);
+  for (bool progressive : {false, true}) {
+    Decoded out;
+    ASSERT_TRUE(Jpeg(fixtures::EncodeJpeg(red, 95, progressive), out));
+    EXPECT_EQ(out.size, (Size{40, 30}));
+    EXPECT_EQ(out.pixels.width, 40);
+    EXPECT_EQ(out.pixels.height, 30);
+    EXPECT_EQ(out.pixels.stride, 120u);
+    EXPECT_TRUE(Near(PixelAt(out.pixels, 20, 15), {0, 0, 255}));
+  }
+  Decoded grey;
+  ASSERT_TRUE(Jpeg(fixtures::EncodeJpeg(red, 95, false, true), grey));
+  auto p = PixelAt(grey.pixels, 3, 3);
+  EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey comes out as equal channels";
+  EXPECT_EQ(grey.pixels.stride, 120u);
+}
+
+TEST(JpegDecode, ScaledDecodeCoversTheDrawnSizeAndKeepsTheFullSize) {
+  struct Case {
+    Size picture, cover;
+    int scale;
+  } cases[] = {
+      {{6000, 4000}, {267, 178}, 1}, {{1024, 768}, {267, 200}, 3}, {{800, 600}, {100, 75}, 1},
+      {{800, 600}, {101, 75}, 2},    {{200, 100}, {200, 100}, 8},  {{100, 100}, {}, 8},
+      {{7, 7}, {1, 1}, 1},           {{300, 200}, {400, 300}, 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(picture::JpegScaleFor(c.picture, c.cover), c.scale)
+        << c.picture.width << "x" << c.picture.height;
+
+  Decoded out;
+  ASSERT_TRUE(Jpeg(fixtures::EncodeJpeg(fixtures::MakePixels(800, 600)), out, {101, 75}));
+  EXPECT_EQ(out.size, (Size{800, 600}));
+  EXPECT_EQ(out.pixels.width, 200);
+  EXPECT_EQ(out.pixels.height, 150);
+}
+
+TEST(JpegDecode, BrokenFilesFailClearlyAndLeaveTheOutputAlone) {
+  std::string good = fixtures::EncodeJpeg(fixtures::MakePixels(64, 48), 90);
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"not a jpeg", "GIF89a this is not a JPEG at all"},
+      {"header only", good.substr(0, 200)},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"no end marker", good.substr(0, good.size() - 2) + std::string(4, '\0')},
+      {"garbage body", good.substr(0, 300) + std::string(good.size(), '\xFF')},
+  };
+  for (const Case& c : cases) {
+    Decoded out;
+    out.size = {7, 7};
+    std::string error;
+    bool ok = picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                  nullptr, out, error);
+    if (std::string(c.name) == "no end marker" && ok) continue;  // all rows were there
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(out.size, (Size{7, 7})) << c.name;
+  }
+}
+
+TEST(GifDecode, FirstFrameOnTheLogicalScreen) {
+  struct Case {
+    const char* name;
+    fixtures::GifSpec spec;
+  } cases[] = {
+      {"plain", {}},
+      {"interlaced", {.w = 6, .h = 11, .fw = 6, .fh = 11, .interlaced = true}},
+      {"local colour table", {.global_map = false}},
+  };
+  for (const Case& c : cases) {
+    Decoded out;
+    ASSERT_TRUE(Gif(fixtures::EncodeGif(c.spec), out)) << c.name;
+    EXPECT_EQ(out.size, (Size{c.spec.w, c.spec.h})) << c.name;
+    for (int y = 0; y < c.spec.fh; ++y)
+      for (int x = 0; x < c.spec.fw; ++x) {
+        bool red = (x >= c.spec.fw / 2) != (y % 2 == 1);
+        std::array<int, 3> want = red ? std::array{0, 0, 255} : std::array{255, 0, 0};
+        ASSERT_EQ(PixelAt(out.pixels, x, y), want) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(GifDecode, TransparencyAndUncoveredCanvasShowWhite) {
+  Decoded out;
+  ASSERT_TRUE(Gif(fixtures::EncodeGif({.w = 8, .h = 6, .left = 2, .top = 1, .fw = 4, .fh = 2,
+                                       .transparent = true}),
+                  out));
+  EXPECT_EQ(out.size, (Size{8, 6}));
+  std::array<int, 3> white{255, 255, 255};
+  EXPECT_EQ(PixelAt(out.pixels, 0, 0), white) << "outside the frame";
+  EXPECT_EQ(PixelAt(out.pixels, 2, 1), white) << "transparent index";
+  EXPECT_EQ(PixelAt(out.pixels, 4, 1), (std::array{0, 0, 255})) << "red half of row 0";
+}
+
+TEST(GifDecode, BrokenFilesFailClearly) {
+  std::string good = fixtures::EncodeGif({.w = 32, .h = 32, .fw = 32, .fh = 32});
+  std::string huge = good;
+  huge[6] = huge[7] = huge[8] = huge[9] = '\xFF';  // a 65535 x 65535 screen
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"not a gif", "\xFF\xD8\xFF\xE0 not a GIF"},
+      {"header only", good.substr(0, 13)},
+      {"truncated pixels", good.substr(0, good.size() - 12)},
+      {"no picture", good.substr(0, 13 + 6) + ";"},
+      {"zero screen", std::string("GIF89a\0\0\0\0\0\0\0;", 14)},
+      {"screen too large", huge},
+  };
+  for (const Case& c : cases) {
+    Decoded out;
+    out.size = {7, 7};
+    std::string error;
+    EXPECT_FALSE(picture::DecodeGif(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                    out, error))
+        << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(out.size, (Size{7, 7})) << c.name;
+  }
+}
+
+TEST(Bmp24, BottomUpRowsPaddedToFourBytes) {
+  picture::Pixels px = fixtures::MakePixels(3, 2, kRed);
+  px.Row(0)[0] = 0x11;  // first pixel of the top row
+  std::string bmp = picture::EncodeBmp24(px);
+  ASSERT_EQ(bmp.size(), 54u + 2 * 12);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &bmp[at], 4);
+    return v;
+  };
+  EXPECT_EQ(u32(2), bmp.size());
+  EXPECT_EQ(u32(10), 54u);
+  EXPECT_EQ(u32(18), 3u);
+  EXPECT_EQ(u32(22), 2u);
+  EXPECT_EQ(static_cast<uint8_t>(bmp[28]), 24);
+  EXPECT_EQ(static_cast<uint8_t>(bmp[54 + 12]), 0x11) << "the top row is stored last";
+  EXPECT_EQ(static_cast<uint8_t>(bmp[54]), 0x00);
+
+  picture::Pixels none;
+  EXPECT_FALSE(none.Allocate(0, 5));
+  EXPECT_FALSE(none.Allocate(70000, 70000));
+  EXPECT_TRUE(none.data.empty());
+}
