@@ -31,6 +31,13 @@ namespace {
 }
 
 std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path) {
+  // The system's loader accepts a file cut short and shows garbage; a bitmap
+  // that is not whole is refused first.
+  std::string data = files::ReadAll(path);
+  picture::Size stated;
+  std::string error;
+  if (!picture::CheckBmp(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stated, error))
+    Fail(error, path);
   auto c = std::make_unique<Picture::Content>();
   c->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION));

@@ -276,6 +276,40 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
   }
 }
 
+bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(data[at] | data[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') {
+    error = "Not a bitmap";
+    return false;
+  }
+  const uint32_t offset = u32(10), header = u32(14);
+  int64_t w, h;
+  uint32_t bpp, compression = 0, image_size = 0;
+  if (header == 12) {  // the old OS/2 header
+    w = u16(18), h = static_cast<int16_t>(u16(20)), bpp = u16(24);
+  } else if (header >= 40 && size >= 14 + 40) {
+    w = static_cast<int32_t>(u32(18)), h = static_cast<int32_t>(u32(22)), bpp = u16(28);
+    compression = u32(30), image_size = u32(34);
+  } else {
+    error = "Bitmap header is damaged";
+    return false;
+  }
+  const int64_t rows = h < 0 ? -h : h;
+  if (w <= 0 || rows == 0 || w * rows > kMaxPixels || bpp == 0 || bpp > 32 || offset > size) {
+    error = "Bitmap header is damaged";
+    return false;
+  }
+  const bool rle = compression == 1 || compression == 2;  // BI_RLE8, BI_RLE4
+  const int64_t needed = rle ? image_size : ((w * bpp + 31) / 32) * 4 * rows;
+  if (static_cast<int64_t>(size - offset) < needed) {
+    error = "Bitmap file is truncated";
+    return false;
+  }
+  out = {static_cast<int>(w), static_cast<int>(rows)};
+  return true;
+}
+
 std::string EncodeBmp24(const Pixels& px) {
   const uint32_t header = 14 + 40;
   const uint32_t image = static_cast<uint32_t>(px.stride * static_cast<size_t>(px.height));

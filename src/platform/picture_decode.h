@@ -59,6 +59,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 // The first frame of a GIF through giflib, on the logical screen's canvas.
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error);
 
+// Checks that a BMP file is whole: its headers are sane and the pixel data the
+// header promises is present. Gives the size the header states.
+bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error);
+
 // A complete bottom-up 24-bit BMP file of `pixels`.
 std::string EncodeBmp24(const Pixels& pixels);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_fixtures.h"
 #include "platform/application.h"
 #include "test_util.h"
 #include "ui/form1.h"
@@ -43,6 +44,12 @@ class FormTest : public ::testing::Test {
   std::string Pic(const std::string& name) const {
     std::string p = dir / name;
     if (!testutil::Exists(p)) testutil::WriteBytes(p, "x");
+    return p;
+  }
+  // A real JPEG of w x h, for what the preview must decode.
+  std::string Jpeg(const std::string& name, int w, int h) const {
+    std::string p = dir / name;
+    testutil::WriteBytes(p, fixtures::EncodeJpeg(fixtures::MakePixels(w, h)));
     return p;
   }
   FormConfig Config(const std::string& arg = "") const {

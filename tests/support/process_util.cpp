@@ -1,5 +1,7 @@
 #include "process_util.h"
 
+#include "picture_fixtures.h"
+
 #include "test_util.h"
 
 #include <cstdlib>
@@ -82,24 +84,8 @@ std::string ArtifactPath(const std::string& name) {
 }
 
 void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b) {
-  int stride = ((w * 3 + 3) / 4) * 4;
-  std::string pixels(static_cast<size_t>(stride) * h, '\0');
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      size_t o = static_cast<size_t>(y) * stride + x * 3;
-      pixels[o] = static_cast<char>(b);
-      pixels[o + 1] = static_cast<char>(g);
-      pixels[o + 2] = static_cast<char>(r);
-    }
-  BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
-  BITMAPFILEHEADER bf{};
-  bf.bfType = 0x4D42;
-  bf.bfOffBits = sizeof bf + sizeof bi;
-  bf.bfSize = bf.bfOffBits + static_cast<DWORD>(pixels.size());
-  std::string data(reinterpret_cast<const char*>(&bf), sizeof bf);
-  data.append(reinterpret_cast<const char*>(&bi), sizeof bi);
-  data += pixels;
-  WriteBytes(path, data);
+  const uint8_t bgr[3] = {b, g, r};
+  WriteBytes(path, picture::EncodeBmp24(fixtures::MakePixels(w, h, bgr)));
 }
 
 bool SaveScreenshot(const std::string& path) {

@@ -214,3 +214,36 @@ TEST(Bmp24, BottomUpRowsPaddedToFourBytes) {
   EXPECT_FALSE(none.Allocate(70000, 70000));
   EXPECT_TRUE(none.data.empty());
 }
+
+TEST(Bmp24, CheckAcceptsWholeFilesOnly) {
+  std::string good = picture::EncodeBmp24(fixtures::MakePixels(20, 10));
+  std::string top_down = good;
+  int32_t minus_ten = -10;
+  std::memcpy(&top_down[22], &minus_ten, 4);
+  std::string no_offset = good;
+  no_offset[10] = '\xFF', no_offset[11] = '\xFF';
+  struct Case {
+    const char* name;
+    std::string file;
+    bool ok;
+  } cases[] = {
+      {"whole", good, true},
+      {"top-down rows", top_down, true},
+      {"one byte short", good.substr(0, good.size() - 1), false},
+      {"headers only", good.substr(0, 54), false},
+      {"shorter than a header", good.substr(0, 20), false},
+      {"not a bitmap", "GIF89a" + good.substr(6), false},
+      {"offset past the end", no_offset, false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    picture::Size size;
+    std::string error;
+    EXPECT_EQ(picture::CheckBmp(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                size, error),
+              c.ok)
+        << c.name;
+    if (c.ok) EXPECT_EQ(size, (Size{20, 10})) << c.name;
+    else EXPECT_FALSE(error.empty()) << c.name;
+  }
+}

@@ -26,7 +26,11 @@ TEST_F(AutoChange, StartAndStop) {
   WriteIni("[OPTIONS]\r\nInterval=7\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
   Start();
   EXPECT_TRUE(Visible());
+  const SpeedButton* buttons[] = {&form->SpeedButton1, &form->SpeedButton2, &form->SpeedButton3,
+                                  &form->SpeedButton4, &form->SpeedButton5};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i]->GlyphIndex(), i + 1) << "button " << i + 1;
   form->SpeedButton3Click();
+  EXPECT_EQ(form->SpeedButton3.GlyphIndex(), 0) << "the stop glyph while running";
   EXPECT_TRUE(form->Working);
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(form->Timer1.Interval(), 7000u);
@@ -40,6 +44,7 @@ TEST_F(AutoChange, StartAndStop) {
   form->SpeedButton3Click();
   EXPECT_FALSE(form->Working);
   EXPECT_FALSE(form->Timer1.Enabled());
+  EXPECT_EQ(form->SpeedButton3.GlyphIndex(), 3) << "the start glyph again";
   EXPECT_TRUE(Visible());  // stopping leaves the window as it was
   form->SpeedButton3Click();
   EXPECT_EQ(form->Timer1.Interval(), 3000u);

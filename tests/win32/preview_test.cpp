@@ -1,0 +1,78 @@
+// The preview, its mark and the two status texts.
+#include "form_fixture.h"
+
+namespace {
+
+class Preview : public FormTest {
+ protected:
+  std::string Title() const { return form->Label3.Text(); }
+  std::string ListHint() const { return form->Hint.Get(form->ListBox1.Handle()); }
+  picture::Size Shown() const { return {form->Image1.picture.Width(), form->Image1.picture.Height()}; }
+};
+
+}  // namespace
+
+TEST_F(Preview, ShowsTheCurrentEntryWithItsStatus) {
+  WriteIni(FileList({Jpeg("sea.jpg", 1024, 768), Jpeg("sky.jpg", 300, 400)}));
+  Start();  // shows the compact window, which previews entry 0
+  EXPECT_EQ(Shown(), (picture::Size{1024, 768}));
+  EXPECT_TRUE(form->ListBox1.Selected(0));
+  EXPECT_EQ(ListHint(), "1/2 - sea.jpg [1024x768]");
+  EXPECT_EQ(Title(), "Veldmuro v1.2 By Quenorth - 1/2 - sea.jpg [1024x768]");
+
+  form->SpeedButton4Click();  // expanded: the title is the product's alone
+  EXPECT_EQ(Title(), "Veldmuro v1.2 By Quenorth");
+  form->ListBox1.SetItemIndex(1);
+  form->ListBox1Click();
+  EXPECT_EQ(Shown(), (picture::Size{300, 400}));
+  EXPECT_EQ(ListHint(), "2/2 - sky.jpg [300x400]");
+  EXPECT_EQ(Title(), "Veldmuro v1.2 By Quenorth");
+  form->SpeedButton4Click();  // collapsing previews again into the title
+  EXPECT_EQ(Title(), "Veldmuro v1.2 By Quenorth - 2/2 - sky.jpg [300x400]");
+}
+
+TEST_F(Preview, AnEntryThatCannotBeShownKeepsPictureMarkAndTexts) {
+  std::string page = dir / "page.html";
+  testutil::WriteBytes(page, "<html></html>");
+  std::string broken = dir / "broken.jpg";
+  testutil::WriteBytes(broken, "not a picture");
+  WriteIni(FileList({Jpeg("sea.jpg", 1024, 768), page, broken}));
+  Start();
+  const std::string hint = ListHint(), title = Title();
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    form->SelectNext();
+    EXPECT_EQ(form->ListBox1.ItemIndex(), step);
+    EXPECT_EQ(Shown(), (picture::Size{1024, 768}));
+    EXPECT_FALSE(form->ListBox1.Selected(step)) << "no mark from a failed update";
+    EXPECT_EQ(ListHint(), hint);
+    EXPECT_EQ(Title(), title);
+  }
+}
+
+TEST_F(Preview, AnEmptyListStopsAutoChangeAndKeepsTheLastPicture) {
+  WriteIni(FileList({Jpeg("a.jpg", 64, 48), Jpeg("b.jpg", 32, 32)}));
+  Start();
+  form->SpeedButton3Click();
+  ASSERT_TRUE(form->Working);
+  EXPECT_EQ(form->SpeedButton3.GlyphIndex(), 0);
+  const std::string hint = ListHint();
+  form->ListBox1.Clear();
+  form->UpdatePreview();
+  EXPECT_FALSE(form->Working);
+  EXPECT_FALSE(form->Timer1.Enabled());
+  EXPECT_EQ(form->SpeedButton3.GlyphIndex(), 3) << "the start glyph again";
+  EXPECT_EQ(Shown(), (picture::Size{64, 48}));
+  EXPECT_EQ(ListHint(), hint);
+}
+
+TEST_F(Preview, TheHintStartsAsTheListsNameAndOneEntryReadsOneOfOne) {
+  Start("/AUTORUN");
+  EXPECT_EQ(ListHint(), "Список доступных обоев (0)");
+  EXPECT_TRUE(form->Image1.picture.Empty());
+  form->ListBox1.Clear();
+  form->ListBox1.Add(Jpeg("only.jpg", 10, 20));
+  form->ListBox1.SetItemIndex(0);
+  form->UpdatePreview();
+  EXPECT_EQ(ListHint(), "1/1 - only.jpg [10x20]");
+}
