@@ -42,7 +42,7 @@ void TForm1::SpeedButton3Click() {
 void TForm1::Timer1Timer() {
   int style = ComboBox1.ItemIndex();
   std::string path = SelectNext();
-  ApplyWallpaper(path, style);
+  ApplyWallpaper(path, style, SystemWallpaperPath());
   Application::Get().ProcessMessages();
 }
 
@@ -53,7 +53,7 @@ void TForm1::ChangeByHand(std::string (TForm1::*select)()) {
   }
   int style = ComboBox1.ItemIndex();
   std::string path = (this->*select)();
-  ApplyWallpaper(path, style);
+  ApplyWallpaper(path, style, SystemWallpaperPath());
   if (Working) {
     // The next automatic change comes a full interval after this one.
     Timer1.SetEnabled(false);
@@ -70,7 +70,8 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::ApplyCurrent() {
   if (ListBox1.Count() > 0)
-    ApplyWallpaper(ListBox1.Get(ListBox1.ItemIndex()), ComboBox1.ItemIndex());
+    ApplyWallpaper(ListBox1.Get(ListBox1.ItemIndex()), ComboBox1.ItemIndex(),
+                   SystemWallpaperPath());
 }
 
 void TForm1::SpeedButton5Click() {

@@ -1,8 +1,8 @@
 #include "system/applier.h"
 
 #include "platform/files.h"
+#include "platform/picture_decode.h"
 #include "platform/registry.h"
-#include "platform/text.h"
 #include "platform/win.h"
 
 #include <wininet.h>
@@ -40,17 +40,46 @@ bool ThroughActiveDesktop(const std::string& path) {
   return SUCCEEDED(set) && SUCCEEDED(apply);
 }
 
-// What the component itself does for a bitmap: the system call with the file.
-bool ThroughSystem(const std::string& path) {
-  if (text::UpperCaseCyr(text::ExtractFileExt(path)) != ".BMP") return false;
-  std::string copy = path;
+bool SetThroughSystem(const std::string& bmp) {
+  std::string copy = bmp;
   return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, copy.data(),
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
 }
 
+// Every missing folder on the way to `path`'s folder.
+void CreateFoldersFor(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    CreateDirectoryW(WidePath(path.substr(0, at)).c_str(), nullptr);
+}
+
+// What the component itself does for a picture that is not a bitmap: decode it,
+// write it as a bitmap and hand that to the system. A stretched picture only
+// needs to cover the screen, so a large JPEG is reduced on the way.
+bool ThroughSystem(const std::string& path, int style, const std::string& bitmap_path) {
+  picture::Format format = picture::FormatOf(path);
+  if (format == picture::Format::kBmp) return SetThroughSystem(path);
+  if (format != picture::Format::kJpeg && format != picture::Format::kGif) return false;
+  std::string data = files::ReadAll(path);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  picture::Decoded decoded;
+  std::string error;
+  picture::CoverFor screen;
+  if (style == 2)
+    screen = [](picture::Size) {
+      return picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    };
+  bool ok = format == picture::Format::kJpeg
+                ? picture::DecodeJpeg(bytes, data.size(), screen, decoded, error)
+                : picture::DecodeGif(bytes, data.size(), decoded, error);
+  if (!ok) return false;
+  CreateFoldersFor(bitmap_path);
+  files::ReplaceWith(bitmap_path, picture::EncodeBmp24(decoded.pixels));
+  return SetThroughSystem(bitmap_path);
+}
+
 }  // namespace
 
-bool ApplyWallpaper(const std::string& path, int style) {
+bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path) {
   if (!files::FileExists(path)) return false;
   try {
     TRegistry reg(HKEY_CURRENT_USER);
@@ -60,7 +89,7 @@ bool ApplyWallpaper(const std::string& path, int style) {
     if (style == 1) reg.WriteString("TileWallpaper", "1");
     if (style == 2) reg.WriteString("WallpaperStyle", "2");
     reg.CloseKey();
-    return ThroughActiveDesktop(path) || ThroughSystem(path);
+    return ThroughActiveDesktop(path) || ThroughSystem(path, style, bitmap_path);
   } catch (...) {
     return false;
   }

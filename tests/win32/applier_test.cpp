@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "picture_fixtures.h"
 #include "process_util.h"
 #include "system/applier.h"
 #include "test_util.h"
@@ -96,6 +97,15 @@ class Applier : public ::testing::Test {
     DeleteFileA(log.c_str());
     return lines;
   }
+  // Where a picture the system cannot take as it is goes as a bitmap; its
+  // folder does not exist yet.
+  std::string Converted() const { return dir / "Local\\Microsoft\\WALLPAPER1.BMP"; }
+  std::string RedJpeg(const std::string& name, int w, int h) const {
+    const uint8_t red[3] = {0, 0, 255};
+    std::string p = dir / name;
+    testutil::WriteBytes(p, fixtures::EncodeJpeg(fixtures::MakePixels(w, h, red), 95));
+    return p;
+  }
   std::string Tile() { return RegValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper"); }
   std::string Style() { return RegValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle"); }
 };
@@ -106,9 +116,9 @@ TEST_F(Applier, MissingFileOrFolderTouchesNothing) {
   FakeComponent fake(log);
   SetValue(HKEY_CURRENT_USER, kDesktopKey, "TileWallpaper", std::string("x"));
   SetValue(HKEY_CURRENT_USER, kDesktopKey, "WallpaperStyle", std::string("y"));
-  EXPECT_FALSE(ApplyWallpaper(dir / "missing.bmp", 1));
-  EXPECT_FALSE(ApplyWallpaper(dir.path(), 2));
-  EXPECT_FALSE(ApplyWallpaper("", 0));
+  EXPECT_FALSE(ApplyWallpaper(dir / "missing.bmp", 1, Converted()));
+  EXPECT_FALSE(ApplyWallpaper(dir.path(), 2, Converted()));
+  EXPECT_FALSE(ApplyWallpaper("", 0, Converted()));
   EXPECT_EQ(Tile(), "x");
   EXPECT_EQ(Style(), "y");
   EXPECT_TRUE(Calls().empty());
@@ -125,7 +135,7 @@ TEST_F(Applier, PlacementValuesAndTheComponentCallsPerStyle) {
   } cases[] = {{0, "0", "0"}, {1, "1", "0"}, {2, "0", "2"}, {-1, "0", "0"}, {5, "0", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
-    EXPECT_TRUE(ApplyWallpaper(pic, c.style));
+    EXPECT_TRUE(ApplyWallpaper(pic, c.style, Converted()));
     EXPECT_EQ(Tile(), c.tile);
     EXPECT_EQ(Style(), c.wstyle);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Create", "SetWallpaper|" + pic + "|0",
@@ -139,8 +149,8 @@ TEST_F(Applier, CyrillicPathsAndHtmlPagesReachTheComponent) {
   std::string page = dir / "страница.HTML";
   testutil::WriteBytes(pic, "BM");
   testutil::WriteBytes(page, "<html></html>");
-  EXPECT_TRUE(ApplyWallpaper(pic, 0));
-  EXPECT_TRUE(ApplyWallpaper(page, 0));
+  EXPECT_TRUE(ApplyWallpaper(pic, 0, Converted()));
+  EXPECT_TRUE(ApplyWallpaper(page, 0, Converted()));
   EXPECT_EQ(Calls(), (std::vector<std::string>{
                          "Create", "SetWallpaper|" + Utf8Of1251(pic) + "|0", "ApplyChanges|15",
                          "Create", "SetWallpaper|" + Utf8Of1251(page) + "|0", "ApplyChanges|15"}));
@@ -153,26 +163,95 @@ TEST_F(Applier, ARefusalFallsBackToTheSystemCallForBitmapsOnly) {
   std::string page = dir / "page.htm";
   testutil::WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
   testutil::WriteBytes(page, "<html></html>");
-  EXPECT_FALSE(ApplyWallpaper(page, 0));  // a page has no other way
-  EXPECT_TRUE(ApplyWallpaper(bmp, 1));
+  EXPECT_FALSE(ApplyWallpaper(page, 0, Converted()));  // a page has no other way
+  EXPECT_TRUE(ApplyWallpaper(bmp, 1, Converted()));
   char current[MAX_PATH] = "";
   SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
   EXPECT_EQ(std::string(current), bmp);
   EXPECT_EQ(Tile(), "1");
 }
 
-TEST_F(Applier, WithWinesStubARedBitmapIsPaintedOnTheDesktop) {
+TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  std::string jpg = RedJpeg("red.jpg", 40, 30);
+  std::string gif = dir / "anim.gif";
+  testutil::WriteBytes(gif, fixtures::EncodeGif({.w = 6, .h = 5, .fw = 6, .fh = 5}));
+  std::string broken = dir / "broken.jpg";
+  testutil::WriteBytes(broken, "not a picture");
+  struct Case {
+    std::string path;
+    int style, w, h;
+  } cases[] = {{jpg, 0, 40, 30}, {gif, 1, 6, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted()));
+    char current[MAX_PATH] = "";
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+    EXPECT_EQ(std::string(current), Converted());
+    std::string bmp = testutil::ReadBytes(Converted());
+    picture::Size size;
+    std::string error;
+    ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size,
+                                  error));
+    EXPECT_EQ(size, (picture::Size{c.w, c.h}));
+    EXPECT_EQ(bmp[28], 24) << "a 24-bit bitmap";
+  }
+  std::string before = testutil::ReadBytes(Converted());
+  EXPECT_FALSE(ApplyWallpaper(broken, 0, Converted()));
+  EXPECT_EQ(testutil::ReadBytes(Converted()), before) << "a picture that cannot be read changes nothing";
+}
+
+TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  std::string big = RedJpeg("big.jpg", sw * 4, sh * 4);
+  ASSERT_TRUE(ApplyWallpaper(big, 2, Converted()));
+  std::string bmp = testutil::ReadBytes(Converted());
+  picture::Size size;
+  std::string error;
+  ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size,
+                                error));
+  EXPECT_GE(size.width, sw);
+  EXPECT_GE(size.height, sh);
+  EXPECT_LT(size.width, sw * 2) << "no bigger than the screen needs";
+}
+
+TEST_F(Applier, WithWinesStubARedPictureIsPaintedOnTheDesktop) {
   std::string bmp = dir / "red.bmp";
   testutil::WriteSolidBmp(bmp, 64, 48, 255, 0, 0);
-  ASSERT_TRUE(ApplyWallpaper(bmp, 2));
-  EXPECT_EQ(Style(), "2");
+  std::string jpg = RedJpeg("red.jpg", 64, 48);
+  struct Case {
+    std::string path;
+    int style;
+    const char *tile, *wstyle, *shot;
+  } cases[] = {
+      {bmp, 2, "0", "2", "wallpaper-red-bmp-stretched.bmp"},
+      {jpg, 0, "0", "0", "wallpaper-red-jpeg-centred.bmp"},
+      {jpg, 1, "1", "0", "wallpaper-red-jpeg-tiled.bmp"},
+      {jpg, 2, "0", "2", "wallpaper-red-jpeg-stretched.bmp"},
+  };
   int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
-  COLORREF c = 0;
-  for (int i = 0; i < 50 && c != RGB(255, 0, 0); ++i) {
-    Sleep(100);
-    c = testutil::ScreenPixel(cx, cy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    // A blue desktop first, so that red can only come from this picture.
+    std::string blue = dir / "blue.bmp";
+    testutil::WriteSolidBmp(blue, 64, 48, 0, 0, 255);
+    ASSERT_TRUE(ApplyWallpaper(blue, 2, Converted()));
+    ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted()));
+    EXPECT_EQ(Tile(), c.tile);
+    EXPECT_EQ(Style(), c.wstyle);
+    COLORREF px = 0;
+    for (int i = 0; i < 50; ++i) {
+      Sleep(100);
+      px = testutil::ScreenPixel(cx, cy);
+      if (GetRValue(px) > 240 && GetGValue(px) < 16 && GetBValue(px) < 16) break;
+    }
+    EXPECT_GT(GetRValue(px), 240) << std::hex << px;
+    EXPECT_LT(GetGValue(px), 16) << std::hex << px;
+    EXPECT_LT(GetBValue(px), 16) << std::hex << px;
+    if (std::string shot = testutil::ArtifactPath(c.shot); !shot.empty())
+      testutil::SaveScreenshot(shot);
   }
-  EXPECT_EQ(c, RGB(255, 0, 0)) << std::hex << c;
-  if (std::string shot = testutil::ArtifactPath("wallpaper-red-stretched.bmp"); !shot.empty())
-    testutil::SaveScreenshot(shot);
 }
