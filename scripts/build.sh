@@ -29,3 +29,7 @@ cmake --build "$BUILD/win32" --target veldmuro
 
 configure native -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=ON -DVELD_SANITIZE=ON
 cmake --build "$BUILD/native"
+
+# Benchmarks are built with everything else so they keep compiling; bench.sh runs them.
+configure bench -DCMAKE_BUILD_TYPE=Release -DVELD_BENCH=ON
+cmake --build "$BUILD/bench"

@@ -29,6 +29,17 @@ picture::Pixels MakePixels(int w, int h, const uint8_t* bgr) {
   return px;
 }
 
+picture::Pixels MakeGrainyPixels(int w, int h) {
+  picture::Pixels px = MakePixels(w, h);
+  uint32_t state = 12345;
+  for (uint8_t& b : px.data) {
+    state = state * 1103515245u + 12345u;
+    int v = b + static_cast<int>((state >> 16) % 64) - 32;
+    b = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+  return px;
+}
+
 std::string EncodeJpeg(const picture::Pixels& px, int quality, bool progressive, bool gray) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;

@@ -11,6 +11,10 @@ namespace fixtures {
 // compresses like a photograph rather than like a flat colour.
 picture::Pixels MakePixels(int w, int h, const uint8_t* bgr = nullptr);
 
+// Like a photograph's detail: the gradient with pseudo-random grain, which
+// leaves the entropy decoder real work to do.
+picture::Pixels MakeGrainyPixels(int w, int h);
+
 // Baseline JPEG (or progressive) of `pixels`; grayscale when `gray`.
 std::string EncodeJpeg(const picture::Pixels& pixels, int quality = 90, bool progressive = false,
                        bool gray = false);

@@ -1,0 +1,90 @@
+// The same comparison under Wine, where Google Benchmark is not at hand: the
+// time of a reduced and of a whole decode of a 6000 x 4000 JPEG, and how far
+// each raised the process's peak memory.
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "picture_fixtures.h"
+#include "platform/picture_decode.h"
+#include "ui/preview_rules.h"
+
+namespace {
+
+double Seconds() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return pmc.PagefileUsage;
+}
+
+// Wine keeps no peak figure, so a watcher samples the process's private bytes
+// every millisecond while the work runs and keeps the highest.
+class PeakWatch {
+ public:
+  PeakWatch() : base_(PrivateBytes()), peak_(base_) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        size_t now = PrivateBytes();
+        if (now > peak_) peak_ = now;
+        Sleep(1);
+      }
+    });
+  }
+  size_t Rise() {
+    stop_ = true;
+    thread_.join();
+    return peak_ - base_;
+  }
+
+ private:
+  size_t base_;
+  std::atomic<size_t> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+int main() {
+  const std::string jpeg = fixtures::EncodeJpeg(fixtures::MakeGrainyPixels(6000, 4000), 90);
+  picture::CoverFor pane = [](picture::Size full) {
+    preview::Placement p = preview::Fit(full, {267, 236});
+    return picture::Size{p.width, p.height};
+  };
+  const int runs = 5;
+  double time[2];
+  size_t peak[2];
+  for (int way = 0; way < 2; ++way) {
+    PeakWatch watch;
+    double start = Seconds();
+    for (int i = 0; i < runs; ++i) {
+      picture::Decoded out;
+      std::string error;
+      if (!picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                               way == 0 ? pane : nullptr, out, error)) {
+        std::fprintf(stderr, "decode failed: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    time[way] = (Seconds() - start) / runs;
+    peak[way] = watch.Rise();
+  }
+  std::printf("6000x4000 JPEG preview   reduced: %.1f ms, +%.1f MiB peak\n", time[0] * 1e3,
+              peak[0] / 1048576.0);
+  std::printf("                         whole:   %.1f ms, +%.1f MiB peak\n", time[1] * 1e3,
+              peak[1] / 1048576.0);
+  std::printf("ratios (reduced / whole): time %.2f, peak memory %.3f\n", time[0] / time[1],
+              static_cast<double>(peak[0]) / static_cast<double>(peak[1]));
+  return 0;
+}
