@@ -454,3 +454,28 @@ std::string Hints::Get(HWND control) const {
   SendMessageW(tip_, TTM_GETTEXTW, buf.size(), reinterpret_cast<LPARAM>(&ti));
   return FromWide(buf.c_str());
 }
+
+// --- PopupMenu ---------------------------------------------------------------
+
+PopupMenu::~PopupMenu() {
+  if (menu_) DestroyMenu(menu_);
+}
+
+void PopupMenu::Add(std::string_view caption, std::function<void()> onClick) {
+  if (!menu_) menu_ = CreatePopupMenu();
+  if (caption.empty()) {
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    return;
+  }
+  commands_.push_back(std::move(onClick));
+  AppendMenuW(menu_, MF_STRING, commands_.size(), Wide(caption).c_str());
+}
+
+void PopupMenu::Popup(HWND owner, int x, int y) {
+  UINT id = static_cast<UINT>(TrackPopupMenu(
+      menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, owner, nullptr));
+  if (id >= 1 && id <= commands_.size() && commands_[id - 1]) {
+    auto command = commands_[id - 1];
+    command();
+  }
+}

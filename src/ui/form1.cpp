@@ -136,6 +136,11 @@ void TForm1::CreateControls() {
       {ListBox1.Handle(), preview::kInitialHint},
   };
   for (const auto& h : hints) Hint.Add(h.control, h.hint);
+  PopupMenu1.Add("Показать/Скрыть окно программы", [this] { PMShowClick(); });
+  PopupMenu1.Add("");
+  PopupMenu1.Add("Запустить/Остановить автосмену обоев", [this] { N1Click(); });
+  PopupMenu1.Add("");
+  PopupMenu1.Add("Выход", [this] { PMExitClick(); });
   Timer1.Attach(Handle(), kTimer1Id);
   AssignControlIds();
 }
@@ -214,6 +219,11 @@ void TForm1::Close() {
 }
 
 LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  static const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  if (msg == taskbar_created) {
+    WMTaskbarCreated();
+    return 0;
+  }
   switch (msg) {
     case WM_CLOSE:
       Close();
@@ -232,6 +242,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SYSCOMMAND:
       return WMSysCommand(wp, lp);
+    case WM_USER:
+      WMTrayIcon(lp);
+      return 0;
     case WM_WINDOWPOSCHANGING:
       return WMWindowPosChanging(wp, lp);
     case WM_NCCALCSIZE: {

@@ -65,6 +65,7 @@ class TForm1 : public Window {
   PictureView Image1;
   ImageList ImageList1;
   Hints Hint;
+  PopupMenu PopupMenu1;  // the tray menu
   Timer Timer1;
 
   // Global state.
@@ -118,6 +119,10 @@ class TForm1 : public Window {
   void ListBox1Click();
   void AddTrayIcon();
   void RemoveTrayIcon();
+  void WMTrayIcon(LPARAM mouse);
+  void PMShowClick();
+  void N1Click();
+  void WMTaskbarCreated();
   void UpdatePreview();
 
  protected:

@@ -26,6 +26,43 @@ void TForm1::AddTrayIcon() {
   Shell_NotifyIconA(NIM_ADD, &nid);
 }
 
+// A restarted shell has an empty notification area: without the icon a program
+// hidden in the tray could no longer be reached.
+void TForm1::WMTaskbarCreated() {
+  NOTIFYICONDATAA nid = TrayRecord(Handle());
+  Shell_NotifyIconA(NIM_ADD, &nid);
+}
+
+void TForm1::WMTrayIcon(LPARAM mouse) {
+  switch (mouse) {
+    case WM_RBUTTONDOWN: {
+      POINT pt;
+      GetCursorPos(&pt);
+      SetForegroundWindow(Handle());
+      PopupMenu1.Popup(Handle(), pt.x, pt.y);
+      // Lets the menu close properly when the user clicks elsewhere.
+      PostMessageW(Handle(), WM_NULL, 0, 0);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+      PMShowClick();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::PMShowClick() {
+  if (InTray)
+    ShowMainWindow();
+  else
+    HideToTray();
+}
+
+void TForm1::N1Click() {
+  SpeedButton3Click();
+}
+
 void TForm1::RemoveTrayIcon() {
   NOTIFYICONDATAA nid = TrayRecord(Handle());
   Shell_NotifyIconA(NIM_DELETE, &nid);

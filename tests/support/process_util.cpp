@@ -4,7 +4,9 @@
 
 #include "test_util.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace testutil {
@@ -122,6 +124,74 @@ COLORREF ScreenPixel(int x, int y) {
   COLORREF c = GetPixel(screen, x, y);
   ReleaseDC(nullptr, screen);
   return c;
+}
+
+std::vector<uint32_t> ScreenPixels(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  std::memcpy(px.data(), bits, px.size() * 4);
+  for (uint32_t& p : px) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return px;
+}
+
+RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  RECT out{r.right, r.bottom, r.left, r.top};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t i = static_cast<size_t>(y) * w + x;
+      if (i >= a.size() || i >= b.size() || a[i] == b[i]) continue;
+      out.left = std::min<LONG>(out.left, r.left + x);
+      out.top = std::min<LONG>(out.top, r.top + y);
+      out.right = std::max<LONG>(out.right, r.left + x + 1);
+      out.bottom = std::max<LONG>(out.bottom, r.top + y + 1);
+    }
+  if (out.left >= out.right) return RECT{};
+  return out;
+}
+
+bool Xdotool(const std::string& args) {
+  // Wine starts a Unix program when given one (it inherits DISPLAY), but its
+  // handle cannot be waited on: the shell leaves the exit status in a file.
+  static int serial = 0;
+  const std::string mark = "/tmp/veld-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++serial);
+  std::string mark_dos = "Z:" + mark;
+  std::replace(mark_dos.begin(), mark_dos.end(), '/', '\\');
+  std::string cmd = "/bin/sh -c \"/usr/bin/xdotool " + args + "; echo $? > " + mark + ".tmp; mv " +
+                    mark + ".tmp " + mark + "\"";
+  std::vector<char> buf(cmd.begin(), cmd.end());
+  buf.push_back('\0');
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA("Z:\\bin\\sh", buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi))
+    return false;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  for (int i = 0; i < 300; ++i) {
+    std::string status = ReadBytes(mark_dos);
+    if (!status.empty()) {
+      DeleteFileA(mark_dos.c_str());
+      return status[0] == '0';
+    }
+    Sleep(100);
+  }
+  return false;
 }
 
 }  // namespace testutil

@@ -1,6 +1,8 @@
 // Driving the real program from outside: start it, find its window, wait for it.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win.h"
 
@@ -39,5 +41,14 @@ void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b
 bool SaveScreenshot(const std::string& path);
 // The colour of one screen pixel.
 COLORREF ScreenPixel(int x, int y);
+
+// The screen's pixels inside `r` (0x00RRGGBB, rows top-down).
+std::vector<uint32_t> ScreenPixels(const RECT& r);
+// The smallest rectangle holding every pixel that differs between two captures
+// of `r`, in screen coordinates; empty when none does.
+RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+
+// Runs xdotool with `args` (real input through the X server) and waits for it.
+bool Xdotool(const std::string& args);
 
 }  // namespace testutil
