@@ -8,6 +8,9 @@
 
 extern TIniFile* IniFile;
 
+// The settings file's section that keeps the list between runs.
+inline constexpr char kFileListSection[] = "FileList";
+
 // Holds `IniFile` for the length of one load, save or restore.
 class IniFileScope {
  public:

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr char kOptions[] = "OPTIONS";
-constexpr char kFileList[] = "FileList";
 
 int16_t Low16(int v) {
   return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
@@ -28,7 +27,7 @@ void TForm1::SaveSettings() {
     LastIndex = ListBox1.ItemIndex();
     ini.WriteInteger(kOptions, "LastWallp", LastIndex);
     listops::CleanList(ListBox1, files::FileExists);
-    SaveListToIni(kFileList, ListBox1);
+    SaveListToIni(kFileListSection, ListBox1);
     ini.UpdateFile();
   } catch (...) {
     // A failed save is silent; the file on disk is still the previous whole one.
@@ -48,7 +47,7 @@ void TForm1::LoadSettings() {
     CheckBox2.SetChecked(ini.ReadBool(kOptions, "Sort", CheckBox2.Checked()));
     Working = ini.ReadBool(kOptions, "Work", Working);
     LastIndex = ini.ReadInteger(kOptions, "LastWallp", LastIndex);
-    LoadListFromIni(kFileList, ListBox1);
+    LoadListFromIni(kFileListSection, ListBox1);
   } catch (...) {
     // What was read so far stays; the rest keeps its previous values.
   }

@@ -141,6 +141,11 @@ void TForm1::CreateControls() {
   PopupMenu1.Add("Запустить/Остановить автосмену обоев", [this] { N1Click(); });
   PopupMenu1.Add("");
   PopupMenu1.Add("Выход", [this] { PMExitClick(); });
+  OpenDialog1.Filter = "Текстовые документы (*.txt)|*.txt|Все файлы|*.*";
+  OpenDialog1.Options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
+  SaveDialog1.Filter = "Текстовые документы (*.txt)|*.txt";
+  SaveDialog1.Options = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  SaveDialog1.DefaultExt = "txt";
   Timer1.Attach(Handle(), kTimer1Id);
   AssignControlIds();
 }
@@ -199,6 +204,9 @@ void TForm1::WireHandlers() {
   Label3.onMouseDown = [this] { Label3MouseDown(); };
   Panel6.onDblClick = [this] { HideToTray(); };
   Label3.onDblClick = [this] { HideToTray(); };
+  Button2.onClick = [this] { Button2Click(); };
+  Button3.onClick = [this] { Button3Click(); };
+  Button10.onClick = [this] { Button10Click(); };
   Button7.onClick = [this] { Button7Click(); };
   Button8.onClick = [this] { Button8Click(); };
   Button9.onClick = [this] { Button9Click(); };

@@ -8,6 +8,7 @@
 #include "app/startup_utils.h"
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
+#include "platform/dialogs.h"
 #include "platform/win.h"
 #include "platform/window.h"
 #include "ui/preview_rules.h"
@@ -66,6 +67,8 @@ class TForm1 : public Window {
   ImageList ImageList1;
   Hints Hint;
   PopupMenu PopupMenu1;  // the tray menu
+  FileDialog OpenDialog1{FileDialog::Kind::kOpen};
+  FileDialog SaveDialog1{FileDialog::Kind::kSave};
   Timer Timer1;
 
   // Global state.
@@ -103,6 +106,12 @@ class TForm1 : public Window {
   void Button8Click();
   void Button9Click();
   void CheckBox2Click();
+
+  // List files.
+  void Button2Click();
+  void Button3Click();
+  void Button10Click();
+  void RestoreSavedList();
 
   // Settings file.
   void SaveSettings();

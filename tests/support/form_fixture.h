@@ -75,6 +75,12 @@ class FormTest : public ::testing::Test {
   void WriteIni(const std::string& text) { testutil::WriteBytes(Ini(), text); }
   std::string ReadIni() const { return testutil::ReadBytes(Ini()); }
   std::vector<std::string> Entries() const { return form->ListBox1.ToVector(); }
+  // A click as the button reports it, through the window's message routing, so
+  // a failure reaches the general error box as it would for the user.
+  void Click(const Button& b) {
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(b.Handle()));
+  }
   bool Visible() const { return IsWindowVisible(form->Handle()) != FALSE; }
   std::string AutoRunValue() const {
     return testutil::RegValue(machine.get(), kRunKey, "Veldmuro");

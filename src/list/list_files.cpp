@@ -1,0 +1,49 @@
+// The list in and out of plain-text list files, and the restore of the list
+// the settings file keeps.
+#include "list/list_routines.h"
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/list_text.h"
+#include "system/settings.h"
+#include "ui/form1.h"
+
+void TForm1::Button2Click() {
+  if (!OpenDialog1.Execute(Handle())) return;
+  RemovePlaceholder();
+  std::vector<std::string> before = ListBox1.ToVector();
+  // Read first: a file that cannot be opened leaves the list as it is, and the
+  // failure goes on to the general error box.
+  std::vector<std::string> entries = list_text::Parse(files::ReadAll(OpenDialog1.FileName));
+  if (!CheckBox3.Checked()) entries.insert(entries.end(), before.begin(), before.end());
+  ListBox1.Assign(entries);
+}
+
+void TForm1::Button3Click() {
+  if (!SaveDialog1.Execute(Handle())) return;
+  // Written beside the chosen file and then put in its place, so a failed write
+  // never leaves a half list where a whole one was.
+  files::ReplaceWith(SaveDialog1.FileName, list_text::Format(ListBox1.ToVector()));
+}
+
+void TForm1::Button10Click() {
+  RestoreSavedList();
+  UpdatePreview();
+}
+
+void TForm1::RestoreSavedList() {
+  try {
+    if (ListBox1.Count() > 0) return;
+    const std::string path = SettingsPath();
+    if (!files::FileExists(path)) return;
+    TIniFile ini(path);
+    IniFileScope scope(ini);
+    LoadListFromIni(kFileListSection, ListBox1);
+    listops::CleanList(ListBox1, files::FileExists);
+    if (ListBox1.Count() > 0)
+      ListBox1.SetItemIndex(0);
+    else
+      Application::Get().ShowMessage("Ранее автоматически сохранённого списка нет.");
+  } catch (...) {
+    // Whatever was restored before the failure stays.
+  }
+}

@@ -1,0 +1,84 @@
+#include "platform/dialogs.h"
+
+
+#include "platform/application.h"
+
+std::function<bool(FileDialog&)> FileDialog::execute_hook;
+
+namespace {
+
+// "a|b|c|d" to the dialog's "a\0b\0c\0d\0\0".
+std::wstring FilterText(const std::string& filter) {
+  std::wstring w = Wide(filter);
+  for (wchar_t& c : w)
+    if (c == L'|') c = L'\0';
+  w.push_back(L'\0');
+  w.push_back(L'\0');
+  return w;
+}
+
+// A multi-selection comes as the folder and then the names, each ended by a
+// zero; a single choice as one full path.
+std::vector<std::wstring> ChosenPaths(const wchar_t* buf) {
+  std::vector<std::wstring> parts;
+  for (const wchar_t* p = buf; *p; p += wcslen(p) + 1) parts.emplace_back(p);
+  if (parts.size() <= 1) return parts;
+  std::wstring folder = parts[0];
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  std::vector<std::wstring> paths;
+  for (size_t i = 1; i < parts.size(); ++i) paths.push_back(folder + parts[i]);
+  return paths;
+}
+
+UINT_PTR CALLBACK Hook(HWND child, UINT msg, WPARAM, LPARAM lp) {
+  // The hook's own window is the template child; the dialog is its parent.
+  if (msg == WM_INITDIALOG) {
+    auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lp);
+    SetWindowLongPtrW(child, GWLP_USERDATA, static_cast<LONG_PTR>(ofn->lCustData));
+    return 0;
+  }
+  auto* self = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  if (!self || msg != WM_NOTIFY) return 0;
+  auto* n = reinterpret_cast<OFNOTIFYW*>(lp);
+  HWND dialog = GetParent(child);
+  Guarded([&] {
+    if (n->hdr.code == CDN_INITDONE && self->onShow) self->onShow(dialog);
+    if (n->hdr.code == CDN_SELCHANGE && self->onSelectionChange) {
+      wchar_t path[MAX_PATH * 2] = L"";
+      SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(path));
+      self->onSelectionChange(dialog, FromWide(path, CP_ACP));
+    }
+  });
+  return 0;
+}
+
+}  // namespace
+
+bool FileDialog::Execute(HWND owner) {
+  FileName.clear();
+  Files.clear();
+  if (execute_hook) return execute_hook(*this);
+  std::wstring filter = FilterText(Filter);
+  std::wstring ext = Wide(DefaultExt);
+  std::vector<wchar_t> buf(1 << 19, L'\0');  // room for thousands of chosen names
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.hInstance = Application::Get().Instance();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buf.data();
+  ofn.nMaxFile = static_cast<DWORD>(buf.size());
+  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+  ofn.Flags = Options | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  if (onShow || onSelectionChange) {
+    ofn.Flags |= OFN_ENABLEHOOK;
+    ofn.lpfnHook = Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(this);
+  }
+  BOOL ok = kind_ == Kind::kOpen ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
+  if (!ok) return false;
+  for (const auto& p : ChosenPaths(buf.data())) Files.push_back(FromWide(p, CP_ACP));
+  if (!Files.empty()) FileName = Files.front();
+  return !Files.empty();
+}

@@ -1,0 +1,39 @@
+// The common file dialogs, with their properties set once and read after Execute.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+#include <commdlg.h>
+
+class FileDialog {
+ public:
+  enum class Kind { kOpen, kSave };
+  explicit FileDialog(Kind kind) : kind_(kind) {}
+
+  // "Name|pattern|Name|pattern", 1251 text; the first choice is in force.
+  std::string Filter;
+  DWORD Options = 0;       // OFN_* flags
+  std::string DefaultExt;  // added to a name given without an extension
+  // After a confirmed Execute: the chosen path, and every chosen path in the
+  // dialog's order (paths in the system's ANSI code page).
+  std::string FileName;
+  std::vector<std::string> Files;
+
+  // Asked for a template child inside the dialog (a preview pane, say): the
+  // dialog's handle and the rectangle left for it, in the dialog's client area.
+  std::function<void(HWND dialog)> onShow;
+  std::function<void(HWND dialog, const std::string& highlighted)> onSelectionChange;
+
+  // Modal; true when the user confirmed.
+  bool Execute(HWND owner);
+  Kind kind() const { return kind_; }
+
+  // Stands in for the real dialog while tests run.
+  static std::function<bool(FileDialog&)> execute_hook;
+
+ private:
+  Kind kind_;
+};
