@@ -143,6 +143,10 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
   content_ = std::move(next);
 }
 
+void Picture::Clear() {
+  content_.reset();
+}
+
 bool Picture::Empty() const {
   return !content_;
 }

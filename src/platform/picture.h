@@ -25,6 +25,7 @@ class Picture {
   void LoadFromFile(const std::string& path, const picture::CoverFor& cover_for = nullptr);
 
   bool Empty() const;
+  void Clear();
   int Width() const;   // the picture's own size, as its decoder reports it
   int Height() const;
   // Draws the picture into `r`, smoothly scaled.

@@ -141,6 +141,13 @@ void TForm1::CreateControls() {
   PopupMenu1.Add("Запустить/Остановить автосмену обоев", [this] { N1Click(); });
   PopupMenu1.Add("");
   PopupMenu1.Add("Выход", [this] { PMExitClick(); });
+  OpenPictureDialog1.Filter =
+      "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
+      "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*";
+  OpenPictureDialog1.onShow = [this](HWND dialog) { ShowDialogPreview(dialog); };
+  OpenPictureDialog1.onSelectionChange = [this](HWND, const std::string& path) {
+    DialogSelectionChanged(path);
+  };
   OpenDialog1.Filter = "Текстовые документы (*.txt)|*.txt|Все файлы|*.*";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
   SaveDialog1.Filter = "Текстовые документы (*.txt)|*.txt";
@@ -204,6 +211,7 @@ void TForm1::WireHandlers() {
   Label3.onMouseDown = [this] { Label3MouseDown(); };
   Panel6.onDblClick = [this] { HideToTray(); };
   Label3.onDblClick = [this] { HideToTray(); };
+  Button1.onClick = [this] { Button1Click(); };
   Button2.onClick = [this] { Button2Click(); };
   Button3.onClick = [this] { Button3Click(); };
   Button10.onClick = [this] { Button10Click(); };
@@ -252,6 +260,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return WMSysCommand(wp, lp);
     case WM_USER:
       WMTrayIcon(lp);
+      return 0;
+    case WM_DROPFILES:
+      WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;
     case WM_WINDOWPOSCHANGING:
       return WMWindowPosChanging(wp, lp);

@@ -67,6 +67,8 @@ class TForm1 : public Window {
   ImageList ImageList1;
   Hints Hint;
   PopupMenu PopupMenu1;  // the tray menu
+  FileDialog OpenPictureDialog1{FileDialog::Kind::kOpen};
+  PictureView DialogPreview;  // the picture dialog's preview pane
   FileDialog OpenDialog1{FileDialog::Kind::kOpen};
   FileDialog SaveDialog1{FileDialog::Kind::kSave};
   Timer Timer1;
@@ -106,6 +108,13 @@ class TForm1 : public Window {
   void Button8Click();
   void Button9Click();
   void CheckBox2Click();
+
+  // Adding files.
+  void Button1Click();
+  void AddFilesFromDialog(FileDialog& dialog, ListBox& list);
+  void WMDropFiles(HDROP drop);
+  void ShowDialogPreview(HWND dialog);
+  void DialogSelectionChanged(const std::string& path);
 
   // List files.
   void Button2Click();

@@ -1,0 +1,86 @@
+#include "list/adding.h"
+
+#include "platform/text.h"
+
+namespace listops {
+
+AddingSession::AddingSession(StringList& list, FileExistsFn exists)
+    : list_(list), exists_(std::move(exists)) {
+  keys_.reserve(static_cast<size_t>(list.Count()) * 2);
+  for (int i = 0; i < list.Count(); ++i) keys_.insert(text::UpperCaseCyr(list.Get(i)));
+}
+
+bool AddingSession::Contains(std::string_view path) const {
+  return keys_.count(text::UpperCaseCyr(path)) > 0;
+}
+
+void AddingSession::Add(const std::string& path) {
+  list_.Add(path);
+  keys_.insert(text::UpperCaseCyr(path));
+  added_.push_back(path);
+}
+
+bool AddingSession::Keep(const std::string& entry) {
+  auto it = keep_.find(entry);
+  if (it != keep_.end()) return it->second;
+  ++exists_queries_;
+  bool keep = exists_(entry) && !IsSystemWallpaper(entry);
+  keep_.emplace(entry, keep);
+  return keep;
+}
+
+void AddingSession::Remove(int index) {
+  auto it = keys_.find(text::UpperCaseCyr(list_.Get(index)));
+  if (it != keys_.end()) keys_.erase(it);
+  list_.Delete(index);
+}
+
+void AddingSession::Prune() {
+  try {
+    if (!pruned_) {
+      // The first pass looks at every entry but the first, as CleanList does.
+      for (int i = 1; i < list_.Count();) {
+        if (Keep(list_.Get(i)))
+          ++i;
+        else
+          Remove(i);
+      }
+      pruned_ = true;
+    } else if (list_.Count() > 1) {
+      // Everything from the second entry on passed before, except what was
+      // added since and a former first entry that now stands lower.
+      std::vector<std::string> suspects = std::move(added_);
+      const std::string first = list_.Get(0);
+      if (first_ && *first_ != first) suspects.push_back(*first_);
+      for (const std::string& s : suspects) {
+        if (s == first || Keep(s)) continue;  // the first entry is never examined
+        // Rare (a missing file, a folder, a system wallpaper entry): find it.
+        for (int i = list_.Count() - 1; i >= 1; --i)
+          if (list_.Get(i) == s) Remove(i);
+      }
+    }
+    added_.clear();
+    first_ = list_.Count() > 0 ? std::optional(list_.Get(0)) : std::nullopt;
+  } catch (...) {
+    // As CleanList: a failure ends the pass, keeping what it removed.
+  }
+}
+
+bool AcceptedForDrop(std::string_view path) {
+  const std::string ext = text::UpperCaseCyr(text::ExtractFileExt(path));
+  for (const char* ok : {".BMP", ".JPG", ".JPEG", ".GIF", ".HTM", ".HTML"})
+    if (ext == ok) return true;
+  return false;
+}
+
+void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
+               const FileExistsFn& exists) {
+  AddingSession session(list, exists);
+  for (int i = 0; i < count; ++i) {
+    const std::string path = path_at(i);
+    if (AcceptedForDrop(path) && !session.Contains(path)) session.Add(path);
+    session.Prune();
+  }
+}
+
+}  // namespace listops

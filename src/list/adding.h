@@ -1,0 +1,57 @@
+// Adding many files to the list at once in time that grows with the list and
+// the selection, not with their product. Portable.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "list/list_routines.h"
+
+namespace listops {
+
+// One adding command's view of the list: membership by the UpperCaseCyr form
+// (what ListContains answers) kept in a set, and pruning passes (what CleanList
+// does) that after the first one look only at entries that could have changed:
+// the ones added since, and a first entry that an addition pushed down. Each
+// distinct entry's file is queried once per session. Only this session may
+// change the list while it lives.
+class AddingSession {
+ public:
+  AddingSession(StringList& list, FileExistsFn exists);
+
+  bool Contains(std::string_view path) const;
+  // Appends (at the sorted place while the list sorts itself).
+  void Add(const std::string& path);
+  // The list as CleanList would leave it.
+  void Prune();
+
+  int exists_queries() const { return exists_queries_; }
+
+ private:
+  bool Keep(const std::string& entry);
+  void Remove(int index);
+
+  StringList& list_;
+  FileExistsFn exists_;
+  std::unordered_multiset<std::string> keys_;
+  std::unordered_map<std::string, bool> keep_;
+  std::vector<std::string> added_;  // since the last pass
+  std::optional<std::string> first_;  // the first entry after the last pass
+  bool pruned_ = false;
+  int exists_queries_ = 0;
+};
+
+// Whether a dropped path has one of the six extensions the list takes.
+bool AcceptedForDrop(std::string_view path);
+
+// The drop of `count` items whose paths `path_at` fetches one at a time: each
+// accepted path the list does not hold yet is added, and a pruning pass follows
+// every item, accepted or not.
+void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
+               const FileExistsFn& exists);
+
+}  // namespace listops

@@ -1,0 +1,118 @@
+#include "list/adding.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "platform/text.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The drop as a plain loop: a full membership scan and a full pruning pass for
+// every item. The fast drop must leave the list exactly as this does.
+void PlainDrop(StringList& list, const Strings& paths, const listops::FileExistsFn& exists) {
+  for (const std::string& p : paths) {
+    if (listops::AcceptedForDrop(p) && !listops::ListContains(p, list)) list.Add(p);
+    listops::CleanList(list, exists);
+  }
+}
+
+void FastDrop(StringList& list, const Strings& paths, const listops::FileExistsFn& exists) {
+  listops::DropFiles(
+      list, static_cast<int>(paths.size()), [&](int i) { return paths[static_cast<size_t>(i)]; },
+      exists);
+}
+
+VectorStringList MakeList(const Strings& items, bool sorted) {
+  VectorStringList l;
+  l.SetLess([](const std::string& a, const std::string& b) {
+    return text::UpperCaseCyr(a) < text::UpperCaseCyr(b);
+  });
+  l.SetSorted(sorted);
+  for (const auto& s : items) l.Add(s);
+  return l;
+}
+
+}  // namespace
+
+TEST(Drop, TheCasesThatMatter) {
+  std::set<std::string> files = {"C:\\p\\a.JPG", "C:\\p\\c.Html", "C:\\p\\b.png", "C:\\p\\x.bmp",
+                                 "C:\\0.gif", "C:\\p\\Фото.jpg"};
+  auto exists = [&](const std::string& p) { return files.count(p) > 0; };
+  const std::string sys = "C:\\Users\\u\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP";
+  struct Case {
+    const char* name;
+    Strings list;
+    bool sorted;
+    Strings drop;
+    Strings want;
+  } cases[] = {
+      {"accepted ones in order, others ignored", {"C:\\p\\x.bmp"}, false,
+       {"C:\\p\\a.JPG", "C:\\p\\b.png", "C:\\p\\c.Html"},
+       {"C:\\p\\x.bmp", "C:\\p\\a.JPG", "C:\\p\\c.Html"}},
+      {"already there in another case", {"C:\\p\\x.bmp"}, false, {"c:\\P\\X.BMP"}, {"C:\\p\\x.bmp"}},
+      {"system entry stays first unsorted", {sys}, false, {"C:\\p\\x.bmp"}, {sys, "C:\\p\\x.bmp"}},
+      {"a file sorting before it pushes it out", {sys}, true, {"C:\\0.gif"}, {"C:\\0.gif"}},
+      {"only dot in a folder", {}, false, {"C:\\pics.jpg\\sea"}, {}},
+      {"a folder named like a picture, not first", {"C:\\p\\x.bmp"}, false, {"C:\\p\\dir.jpg"},
+       {"C:\\p\\x.bmp"}},
+      {"a folder named like a picture, first", {}, false, {"C:\\p\\dir.jpg"}, {"C:\\p\\dir.jpg"}},
+      {"Cyrillic path", {}, false, {"C:\\p\\Фото.jpg", "C:\\p\\ФОТО.JPG"}, {"C:\\p\\Фото.jpg"}},
+      {"the same path twice in one drop", {}, false, {"C:\\p\\x.bmp", "C:\\p\\x.bmp"},
+       {"C:\\p\\x.bmp"}},
+  };
+  for (const Case& c : cases) {
+    VectorStringList fast = MakeList(c.list, c.sorted), plain = MakeList(c.list, c.sorted);
+    FastDrop(fast, c.drop, exists);
+    PlainDrop(plain, c.drop, exists);
+    EXPECT_EQ(fast.ToVector(), c.want) << c.name;
+    EXPECT_EQ(plain.ToVector(), c.want) << c.name << " (plain)";
+  }
+}
+
+TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
+  std::mt19937 rng(7);
+  const Strings exts = {".jpg", ".JPEG", ".bmp", ".gif", ".html", ".htm", ".png", ""};
+  auto random_path = [&] {
+    std::string name = std::string(1, static_cast<char>('a' + rng() % 6));
+    if (rng() % 10 == 0) name = "wallpaper1";
+    std::string p = "C:\\d" + std::to_string(rng() % 3) + "\\" + name + exts[rng() % exts.size()];
+    if (rng() % 4 == 0) p = text::UpperCaseCyr(p);
+    return p;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::set<std::string> files;
+    for (int i = 0; i < 30; ++i)
+      if (rng() % 3) files.insert(random_path());
+    auto exists = [&](const std::string& p) { return files.count(p) > 0; };
+    Strings list, drop;
+    for (int i = static_cast<int>(rng() % 8); i > 0; --i) list.push_back(random_path());
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i) drop.push_back(random_path());
+    bool sorted = rng() % 2;
+    VectorStringList fast = MakeList(list, sorted), plain = MakeList(list, sorted);
+    FastDrop(fast, drop, exists);
+    PlainDrop(plain, drop, exists);
+    ASSERT_EQ(fast.ToVector(), plain.ToVector()) << "round " << round;
+  }
+}
+
+TEST(Drop, EachEntrysFileIsQueriedOncePerDrop) {
+  Strings list;
+  for (int i = 0; i < 200; ++i) list.push_back("C:\\l\\" + std::to_string(i) + ".jpg");
+  VectorStringList l = MakeList(list, false);
+  int queries = 0;
+  listops::AddingSession session(l, [&](const std::string&) {
+    ++queries;
+    return true;
+  });
+  for (int i = 0; i < 50; ++i) {
+    std::string p = "C:\\d\\" + std::to_string(i) + ".bmp";
+    if (!session.Contains(p)) session.Add(p);
+    session.Prune();
+  }
+  EXPECT_EQ(l.Count(), 250);
+  EXPECT_EQ(queries, 199 + 50) << "the list once, then each new entry once";
+}
