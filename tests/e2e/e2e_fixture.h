@@ -6,6 +6,7 @@
 #include "app/startup_utils.h"
 #include "process_util.h"
 #include "test_util.h"
+#include "ui/control_ids.h"
 
 using testutil::Program;
 
@@ -46,4 +47,70 @@ class E2E : public ::testing::Test {
     return nullptr;
   }
 };
+
+
+// Helpers for driving the program's controls and dialogs from outside.
+inline HWND Control(HWND top, const char* name) {
+  struct Search {
+    int id;
+    HWND found;
+  } s{control_ids::IdOf(name), nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(h) != s->id) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The program's file dialog, once it shows.
+inline HWND WaitDialog(DWORD pid) {
+  for (int i = 0; i < 100; ++i) {
+    HWND found = nullptr;
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
+         h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(h, &owner);
+      if (owner == pid && IsWindowVisible(h)) found = h;
+    }
+    if (found) return found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Types the file name into the dialog and presses its OK button.
+inline void Choose(HWND dialog, const std::string& path) {
+  HWND name = GetDlgItem(dialog, 0x47C);  // the file name box
+  if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
+  if (!name) name = GetDlgItem(dialog, 0x480);
+  ASSERT_TRUE(name);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WidePath(path).c_str()));
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+inline std::vector<std::string> ListEntries(HWND list) {
+  std::vector<std::string> out;
+  // Across processes the text comes marshalled as UTF-16.
+  LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t buf[1024] = L"";
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    out.push_back(FromWide(buf, CP_ACP));
+  }
+  return out;
+}
+
+template <class F>
+bool WaitFor(F done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    Sleep(100);
+  }
+  return false;
+}
 

@@ -1,28 +1,10 @@
 // The main window's layout, read from outside the program control by control.
 #include "e2e_fixture.h"
 #include "picture_fixtures.h"
-#include "ui/control_ids.h"
 
 namespace {
 
 using Layout = E2E;
-
-HWND FindControl(HWND top, const char* name) {
-  struct Search {
-    int id;
-    HWND found;
-  } s{control_ids::IdOf(name), nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(h) != s->id) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 
 // A control's rectangle in its parent's client coordinates.
 RECT InParent(HWND h) {
@@ -73,7 +55,7 @@ TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
   EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
   testutil::SaveScreenshot(testutil::ArtifactPath("layout_compact.bmp"));
 
-  Click(FindControl(w, "SpeedButton4"));
+  Click(Control(w, "SpeedButton4"));
   ASSERT_TRUE(WaitHeight(w, 390));
   GetWindowRect(w, &outer);
   GetClientRect(w, &client);
@@ -129,9 +111,9 @@ TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
   };
   for (const Expect& e : table) {
     SCOPED_TRACE(e.name);
-    HWND h = FindControl(w, e.name);
+    HWND h = Control(w, e.name);
     ASSERT_TRUE(h);
-    HWND parent = *e.parent ? FindControl(w, e.parent) : w;
+    HWND parent = *e.parent ? Control(w, e.parent) : w;
     EXPECT_EQ(GetParent(h), parent);
     RECT r = InParent(h);
     EXPECT_EQ(r.left, e.x);
@@ -141,7 +123,7 @@ TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
     EXPECT_TRUE(IsWindowVisible(h));
   }
 
-  Click(FindControl(w, "SpeedButton4"));
+  Click(Control(w, "SpeedButton4"));
   ASSERT_TRUE(WaitHeight(w, 89));
   GetWindowRect(w, &outer);
   EXPECT_EQ(outer.bottom, wa.bottom) << "back in the corner";
