@@ -54,5 +54,3 @@ BENCHMARK_CAPTURE(Preview, reduced_to_the_pane, true)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Preview, whole_picture, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

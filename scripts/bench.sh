@@ -7,7 +7,7 @@ export VELD_BUILD="$BUILD"
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/build.sh"
 echo "== native"
-"$BUILD/bench/bench/preview_bench"
+"$BUILD/bench/bench/veld_bench"
 echo "== under Wine"
 . "$ROOT/scripts/wine-env.sh" "$BUILD"
 wine_prefix_ready
