@@ -47,6 +47,23 @@ void DrawCentred(HDC dc, const RECT& r, const std::wstring& text, HFONT font, CO
 
 }  // namespace
 
+// --- PaintedWindow -----------------------------------------------------------
+
+LRESULT PaintedWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT:
+      BufferedPaint(Handle(), [this](HDC dc) { Paint(dc); });
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    default:
+      return Window::WndProc(msg, wp, lp);
+  }
+}
+
 // --- Panel -------------------------------------------------------------------
 
 void Panel::Create(HWND parent, Bevel bevel, std::string_view caption, int x, int y, int w, int h) {
@@ -108,14 +125,6 @@ void Panel::Paint(HDC dc) {
 
 LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_PAINT:
-      BufferedPaint(Handle(), [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
     case WM_SETFONT:
@@ -146,7 +155,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (onDblClick) onDblClick();
       return 0;
     default:
-      return Window::WndProc(msg, wp, lp);
+      return PaintedWindow::WndProc(msg, wp, lp);
   }
 }
 
@@ -154,8 +163,8 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Label::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, DWORD align,
                    HFONT font) {
-  Control::Create(owner, parent, L"STATIC", caption, SS_NOTIFY | SS_NOPREFIX | align, 0, x, y, 10,
-                  10);
+  Control::Create(owner, parent, L"STATIC", caption,
+                  SS_NOTIFY | SS_NOPREFIX | SS_ENDELLIPSIS | align, 0, x, y, 10, 10);
   if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowSubclass(hwnd_, Hook, 1, reinterpret_cast<DWORD_PTR>(this));
   FitText();
@@ -163,6 +172,11 @@ void Label::Create(Window& owner, HWND parent, std::string_view caption, int x, 
 
 void Label::SetCaption(std::string_view text) {
   SetText(text);
+  FitText();
+}
+
+void Label::SetMaxWidth(int width) {
+  max_width_ = width;
   FitText();
 }
 
@@ -174,7 +188,8 @@ void Label::FitText() {
   DrawTextW(dc, w.empty() ? L" " : w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  SetWindowPos(hwnd_, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = max_width_ > 0 && r.right > max_width_ ? max_width_ : r.right;
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -270,11 +285,6 @@ void SpeedButton::Paint(HDC dc) {
 
 LRESULT SpeedButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_PAINT:
-      BufferedPaint(Handle(), [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE: {
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       RECT r;
@@ -312,7 +322,7 @@ LRESULT SpeedButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(Handle(), nullptr, FALSE);
       return 0;
     default:
-      return Window::WndProc(msg, wp, lp);
+      return PaintedWindow::WndProc(msg, wp, lp);
   }
 }
 
@@ -323,18 +333,15 @@ void Splitter::Create(HWND parent, int x, int y, int w, int h) {
   CreateHandle(kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, x, y, w, h, parent);
 }
 
+void Splitter::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(Handle(), &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+}
+
 LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      RECT r;
-      GetClientRect(Handle(), &r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-      DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-      EndPaint(Handle(), &ps);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
       grab_ = GET_X_LPARAM(lp);
       SetCapture(Handle());
@@ -350,7 +357,7 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (GetCapture() == Handle()) ReleaseCapture();
       return 0;
     default:
-      return Window::WndProc(msg, wp, lp);
+      return PaintedWindow::WndProc(msg, wp, lp);
   }
 }
 
@@ -382,29 +389,24 @@ void PictureView::Load(const std::string& path) {
   InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void PictureView::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(Handle(), &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetParent(Handle()), WM_GETFONT, 0, 0));
+  DrawCentred(dc, r, caption_, font, GetSysColor(COLOR_BTNTEXT));
+  if (picture.Empty()) return;
+  preview::Placement p = preview::Fit({picture.Width(), picture.Height()}, Area());
+  RECT at{p.left, p.top, p.left + p.width, p.top + p.height};
+  picture.Draw(dc, at);
+}
+
 LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_PAINT:
-      BufferedPaint(Handle(), [this](HDC dc) {
-        RECT r;
-        GetClientRect(Handle(), &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetParent(Handle()), WM_GETFONT, 0, 0));
-        DrawCentred(dc, r, caption_, font, GetSysColor(COLOR_BTNTEXT));
-        if (picture.Empty()) return;
-        preview::Placement p = preview::Fit({picture.Width(), picture.Height()}, Area());
-        RECT at{p.left, p.top, p.left + p.width, p.top + p.height};
-        picture.Draw(dc, at);
-      });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONDBLCLK:
-      if (onDblClick) onDblClick();
-      return 0;
-    default:
-      return Window::WndProc(msg, wp, lp);
+  if (msg == WM_LBUTTONDBLCLK) {
+    if (onDblClick) onDblClick();
+    return 0;
   }
+  return PaintedWindow::WndProc(msg, wp, lp);
 }
 
 // --- Hints -------------------------------------------------------------------

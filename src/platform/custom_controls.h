@@ -11,10 +11,18 @@
 #include "platform/picture.h"
 #include "platform/window.h"
 
+// A child window that draws itself: painting goes through a memory bitmap, and
+// the background is never erased separately, so nothing flickers.
+class PaintedWindow : public Window {
+ protected:
+  virtual void Paint(HDC dc) = 0;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
 // A child window that holds other controls and passes their commands,
 // notifications and colour requests on to its parent, so that the top window's
 // routing by control handle sees them all.
-class Panel : public Window {
+class Panel : public PaintedWindow {
  public:
   enum class Bevel { kNone, kRaised, kSunken, kGroup };
   std::function<void()> onMouseDown;
@@ -27,7 +35,7 @@ class Panel : public Window {
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   Bevel bevel_ = Bevel::kNone;
   std::wstring caption_;
   HFONT font_ = nullptr;
@@ -40,10 +48,12 @@ class Label : public Control {
   std::function<void()> onDblClick;
   void Create(Window& owner, HWND parent, std::string_view caption, int x, int y, DWORD align = 0,
               HFONT font = nullptr);
-  // Sets the caption and resizes to it.
+  // Sets the caption and resizes to it, never wider than the limit.
   void SetCaption(std::string_view text);
+  void SetMaxWidth(int width);
 
  private:
+  int max_width_ = 0;  // 0: no limit
   static LRESULT CALLBACK Hook(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
   void FitText();
 };
@@ -68,7 +78,7 @@ class ImageList {
 
 // A flat button: its frame shows only under the pointer; a glyph from an image
 // list or a caption in its own font and colour.
-class SpeedButton : public Window {
+class SpeedButton : public PaintedWindow {
  public:
   std::function<void()> onClick;
   void Create(HWND parent, int x, int y, int w, int h);
@@ -78,9 +88,9 @@ class SpeedButton : public Window {
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(HDC dc) override;
 
  private:
-  void Paint(HDC dc);
   const ImageList* images_ = nullptr;
   int glyph_ = -1;
   std::wstring caption_;
@@ -91,20 +101,21 @@ class SpeedButton : public Window {
 
 // A beveled bar between two panes; dragging reports the wanted left edge of
 // the bar in its parent's coordinates.
-class Splitter : public Window {
+class Splitter : public PaintedWindow {
  public:
   std::function<void(int left)> onDrag;
   void Create(HWND parent, int x, int y, int w, int h);
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(HDC dc) override;
 
  private:
   int grab_ = 0;  // where in the bar the pointer took it
 };
 
 // Shows one picture shrunk to fit and centred, over a background caption.
-class PictureView : public Window {
+class PictureView : public PaintedWindow {
  public:
   Picture picture;
   std::function<void()> onDblClick;
@@ -116,6 +127,7 @@ class PictureView : public Window {
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(HDC dc) override;
 
  private:
   std::wstring caption_;
