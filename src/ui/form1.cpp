@@ -257,6 +257,8 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
       return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.Get());
     case WM_SYSCOMMAND:
       return WMSysCommand(wp, lp);
     case WM_USER:

@@ -124,3 +124,86 @@ TEST_F(Views, MinimizeHidesToTheTrayInsteadOfMinimizing) {
   EXPECT_FALSE(IsIconic(form->Handle()));
   EXPECT_EQ(Height(), 89);
 }
+
+namespace {
+std::string FontOf(HWND h, int* height, bool* bold) {
+  LOGFONTW lf{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  *height = -lf.lfHeight;
+  *bold = lf.lfWeight >= FW_BOLD;
+  return FromWide(lf.lfFaceName);
+}
+}  // namespace
+
+TEST_F(Views, CaptionsHintsAndFonts) {
+  struct Case {
+    const Control* control;
+    const char* caption;
+  } captions[] = {
+      {&form->Button1, "Добавить"},   {&form->Button7, "Удалить"},  {&form->Button2, "Загрузить"},
+      {&form->Button3, "Сохранить"},  {&form->Button9, "Реверс"},   {&form->Button8, "Очистить"},
+      {&form->Button10, "Отмена"},    {&form->Label2, "Интервал в сек."},
+      {&form->Label1, "Расположение:"},
+      {&form->CheckBox3, "Очищать список при добавлении файлов"},
+      {&form->CheckBox2, "Сортировать список обоев"}, {&form->CheckBox1, "Автозапуск с системой"},
+  };
+  for (const Case& c : captions) EXPECT_EQ(c.control->Text(), c.caption);
+
+  struct Hint {
+    HWND control;
+    const char* text;
+  } hints[] = {
+      {form->SpeedButton8.Handle(), "Свернуть в трей"},
+      {form->SpeedButton7.Handle(), "Выйти из программы"},
+      {form->SpeedButton1.Handle(), "Предыдущие обои по списку"},
+      {form->SpeedButton3.Handle(), "Запустить/остановить автоматическую смену обоев"},
+      {form->SpeedButton2.Handle(), "Следующие обои по списку"},
+      {form->SpeedButton4.Handle(), "Показать/Скрыть список файлов и опции программы"},
+      {form->SpeedButton5.Handle(), "Обновить текущие обои"},
+      {form->Button1.Handle(), "Добавить выбранные обои в список"},
+      {form->Button7.Handle(), "Удалить выбранные обои из списка"},
+      {form->Button9.Handle(), "Перевернуть список"},
+      {form->Button8.Handle(), "Удалить все обои из списка"},
+      {form->Button10.Handle(), "Восстановить список последних обоев"},
+  };
+  for (const Hint& h : hints) EXPECT_EQ(form->Hint.Get(h.control), h.text);
+  EXPECT_EQ(form->Hint.Get(form->Button2.Handle()), "") << "no hint";
+
+  int height;
+  bool bold;
+  EXPECT_EQ(FontOf(form->Handle(), &height, &bold), "MS Sans Serif");
+  EXPECT_EQ(height, 11);
+  EXPECT_FALSE(bold);
+  EXPECT_EQ(FontOf(form->Label3.Handle(), &height, &bold), "Arial");
+  EXPECT_EQ(height, 13);
+  EXPECT_TRUE(bold);
+  EXPECT_EQ(FontOf(form->Button1.Handle(), &height, &bold), "MS Sans Serif");
+}
+
+TEST_F(Views, TheSplitterMovesBetweenThePanesMinimumWidths) {
+  form->SpeedButton4Click();
+  HWND splitter = form->Splitter1.Handle();
+  // Takes the bar one pixel in and lets go with its left edge at x.
+  auto drag_to = [&](int x) {
+    RECT r;
+    GetWindowRect(splitter, &r);
+    MapWindowPoints(HWND_DESKTOP, form->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    const LPARAM to = MAKELPARAM(static_cast<WORD>(static_cast<short>(x - r.left + 1)), 10);
+    SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+    SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageW(splitter, WM_LBUTTONUP, 0, to);
+  };
+  auto width = [](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return static_cast<int>(r.right - r.left);
+  };
+  drag_to(300);
+  EXPECT_EQ(width(form->Panel5.Handle()), 300 - 105);
+  EXPECT_EQ(width(form->Panel5.Handle()) + 3 + width(form->Panel4.Handle()), 626 - 105);
+  drag_to(0);
+  EXPECT_EQ(width(form->Panel5.Handle()), 20);
+  drag_to(700);
+  EXPECT_EQ(width(form->Panel4.Handle()), 20);
+  EXPECT_EQ(width(form->Image1.Handle()), 18) << "the preview fills its pane";
+}
