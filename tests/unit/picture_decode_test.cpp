@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "picture_fixtures.h"
 
@@ -245,5 +246,43 @@ TEST(Bmp24, CheckAcceptsWholeFilesOnly) {
         << c.name;
     if (c.ok) EXPECT_EQ(size, (Size{20, 10})) << c.name;
     else EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+// A small fuzzer run on every test pass: damaged files must fail or decode,
+// never read outside their buffers (the sanitizers watch).
+TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
+  const std::string seeds[] = {
+      fixtures::EncodeJpeg(fixtures::MakePixels(40, 24), 80),
+      fixtures::EncodeJpeg(fixtures::MakePixels(24, 40), 80, true),
+      fixtures::EncodeGif({.w = 12, .h = 9, .left = 2, .top = 1, .fw = 8, .fh = 6, .interlaced = true}),
+      picture::EncodeBmp24(fixtures::MakePixels(9, 7)),
+  };
+  std::mt19937 rng(2026);
+  for (const std::string& seed : seeds) {
+    for (int round = 0; round < 400; ++round) {
+      std::string file = seed;
+      switch (rng() % 3) {
+        case 0:  // damaged bytes
+          for (int n = 1 + static_cast<int>(rng() % 8); n > 0; --n)
+            file[rng() % file.size()] = static_cast<char>(rng());
+          break;
+        case 1:  // cut short
+          file.resize(rng() % file.size());
+          break;
+        default:  // a run of bytes doubled
+          size_t at = rng() % file.size();
+          file.insert(at, file.substr(at, rng() % 32));
+          break;
+      }
+      const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+      Decoded out;
+      std::string error;
+      picture::Size size;
+      picture::DecodeJpeg(data, file.size(), [](Size) { return Size{5, 5}; }, out, error);
+      picture::DecodeJpeg(data, file.size(), nullptr, out, error);
+      picture::DecodeGif(data, file.size(), out, error);
+      picture::CheckBmp(data, file.size(), size, error);
+    }
   }
 }
