@@ -15,7 +15,8 @@ struct Scene {
   std::vector<std::string> list, drop;
   std::unordered_set<std::string> files;
   Scene() {
-    for (int i = 0; i < 10000; ++i) list.push_back("C:\\Фото\\Архив\\снимок " + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 10000; ++i)
+      list.push_back("C:\\Фото\\Архив\\снимок " + std::to_string(i) + ".jpg");
     for (int i = 0; i < 1000; ++i) drop.push_back("D:\\Новые\\IMG_" + std::to_string(i) + ".JPG");
     files.insert(list.begin(), list.end());
     files.insert(drop.begin(), drop.end());

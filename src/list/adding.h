@@ -39,7 +39,7 @@ class AddingSession {
   FileExistsFn exists_;
   std::unordered_multiset<std::string> keys_;
   std::unordered_map<std::string, bool> keep_;
-  std::vector<std::string> added_;  // since the last pass
+  std::vector<std::string> added_;    // since the last pass
   std::optional<std::string> first_;  // the first entry after the last pass
   bool pruned_ = false;
   int exists_queries_ = 0;

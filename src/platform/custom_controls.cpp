@@ -71,9 +71,9 @@ void Panel::Create(HWND parent, Bevel bevel, std::string_view caption, int x, in
   bevel_ = bevel;
   caption_ = Wide(caption);
   font_ = ParentFont(parent);
-  CreateHandle(kPanelClass, caption_.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN |
-                                                  WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, x, y, w, h,
-               parent);
+  CreateHandle(kPanelClass, caption_.c_str(),
+               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, x, y,
+               w, h, parent);
 }
 
 void Panel::Move(int x, int y, int w, int h) {
@@ -235,8 +235,9 @@ void ImageList::Add(const uint32_t* bgra) {
     uint32_t p = bgra[i], a = p >> 24;
     auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
     out[i] = pm(p & 0xFF) | pm((p >> 8) & 0xFF) << 8 | pm((p >> 16) & 0xFF) << 16 | a << 24;
-    if (a < 128) mask_bits[static_cast<size_t>((i / size_) * mask_stride + (i % size_) / 8)] |=
-        static_cast<uint8_t>(0x80 >> (i % 8));
+    if (a < 128)
+      mask_bits[static_cast<size_t>((i / size_) * mask_stride + (i % size_) / 8)] |=
+          static_cast<uint8_t>(0x80 >> (i % 8));
   }
   HBITMAP mask = CreateBitmap(size_, size_, 1, 1, mask_bits.data());
   ImageList_Add(list_, colour, mask);
@@ -417,9 +418,9 @@ Hints::~Hints() {
 
 void Hints::Create(HWND owner) {
   owner_ = owner;
-  tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP |
-                                                                      TTS_NOPREFIX,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+  tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                          Application::Get().Instance(), nullptr);
 }
 
@@ -474,8 +475,9 @@ void PopupMenu::Add(std::string_view caption, std::function<void()> onClick) {
 }
 
 void PopupMenu::Popup(HWND owner, int x, int y) {
-  UINT id = static_cast<UINT>(TrackPopupMenu(
-      menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, owner, nullptr));
+  UINT id = static_cast<UINT>(
+      TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
+                     owner, nullptr));
   if (id >= 1 && id <= commands_.size() && commands_[id - 1]) {
     auto command = commands_[id - 1];
     command();

@@ -1,6 +1,5 @@
 #include "platform/dialogs.h"
 
-
 #include "platform/application.h"
 
 std::function<bool(FileDialog&)> FileDialog::execute_hook;

@@ -73,7 +73,8 @@ std::unique_ptr<Picture::Content> LoadEnhMetafile(const std::string& path) {
   auto c = std::make_unique<Picture::Content>();
   c->metafile = GetEnhMetaFileW(WidePath(path).c_str());
   ENHMETAHEADER h{};
-  if (!c->metafile || !GetEnhMetaFileHeader(c->metafile, sizeof h, &h)) Fail("Invalid metafile", path);
+  if (!c->metafile || !GetEnhMetaFileHeader(c->metafile, sizeof h, &h))
+    Fail("Invalid metafile", path);
   // The frame is in hundredths of a millimetre.
   int dpi = ScreenDpi();
   c->size = {MulDiv(h.rclFrame.right - h.rclFrame.left, dpi, 2540),
@@ -99,9 +100,9 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
   c->size = {MulDiv(box[2] - box[0], dpi, inch), MulDiv(box[3] - box[1], dpi, inch)};
   METAFILEPICT mfp{MM_ANISOTROPIC, MulDiv(box[2] - box[0], 2540, inch),
                    MulDiv(box[3] - box[1], 2540, inch), nullptr};
-  c->metafile = SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
-                                   reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr,
-                                   &mfp);
+  c->metafile =
+      SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
+                         reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr, &mfp);
   if (!c->metafile) Fail("Invalid metafile", path);
   return c;
 }
@@ -130,12 +131,24 @@ Picture::~Picture() = default;
 void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cover_for) {
   std::unique_ptr<Content> next;
   switch (picture::FormatOf(path)) {
-    case Format::kBmp: next = LoadBitmap(path); break;
-    case Format::kIco: next = LoadIcon(path); break;
-    case Format::kWmf: next = LoadWinMetafile(path); break;
-    case Format::kEmf: next = LoadEnhMetafile(path); break;
-    case Format::kJpeg: next = LoadDecoded(path, Format::kJpeg, cover_for); break;
-    case Format::kGif: next = LoadDecoded(path, Format::kGif, nullptr); break;
+    case Format::kBmp:
+      next = LoadBitmap(path);
+      break;
+    case Format::kIco:
+      next = LoadIcon(path);
+      break;
+    case Format::kWmf:
+      next = LoadWinMetafile(path);
+      break;
+    case Format::kEmf:
+      next = LoadEnhMetafile(path);
+      break;
+    case Format::kJpeg:
+      next = LoadDecoded(path, Format::kJpeg, cover_for);
+      break;
+    case Format::kGif:
+      next = LoadDecoded(path, Format::kGif, nullptr);
+      break;
     case Format::kUnknown:
       throw PictureError("Unknown picture file extension (" +
                          std::string(text::ExtractFileExt(path)) + ")");

@@ -26,7 +26,7 @@ class Picture {
 
   bool Empty() const;
   void Clear();
-  int Width() const;   // the picture's own size, as its decoder reports it
+  int Width() const;  // the picture's own size, as its decoder reports it
   int Height() const;
   // Draws the picture into `r`, smoothly scaled.
   void Draw(HDC dc, const RECT& r) const;

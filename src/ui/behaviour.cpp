@@ -34,7 +34,8 @@ LRESULT TForm1::WMWindowPosChanging(WPARAM wp, LPARAM lp) {
   auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
   // Only showing, hiding or restacking keeps the place as it is; a resize is
   // held to the rule at the window's present place.
-  if ((pos->flags & SWP_NOMOVE) && (pos->flags & SWP_NOSIZE)) return Default(WM_WINDOWPOSCHANGING, wp, lp);
+  if ((pos->flags & SWP_NOMOVE) && (pos->flags & SWP_NOSIZE))
+    return Default(WM_WINDOWPOSCHANGING, wp, lp);
   RECT now;
   GetWindowRect(Handle(), &now);
   if (pos->flags & SWP_NOMOVE) pos->x = now.left, pos->y = now.top;

@@ -6,14 +6,13 @@
 namespace control_ids {
 
 inline constexpr std::string_view kNames[] = {
-    "Panel2",       "Panel6",       "Label3",       "SpeedButton8", "SpeedButton7",
-    "GroupBox3",    "SpeedButton1", "SpeedButton3", "SpeedButton2", "SpeedButton4",
-    "SpeedButton5", "GroupBox6",    "Label2",       "Edit1",        "UpDown1",
-    "Label1",       "ComboBox1",    "Panel1",       "GroupBox5",    "CheckBox3",
-    "CheckBox2",    "CheckBox1",    "Panel3",       "GroupBox2",    "Button1",
-    "Button7",      "GroupBox1",    "Button2",      "Button3",      "Button9",
-    "GroupBox4",    "Button8",      "Button10",     "Panel5",       "ListBox1",
-    "Splitter1",    "Panel4",       "Image1",
+    "Panel2",       "Panel6",       "Label3",       "SpeedButton8", "SpeedButton7", "GroupBox3",
+    "SpeedButton1", "SpeedButton3", "SpeedButton2", "SpeedButton4", "SpeedButton5", "GroupBox6",
+    "Label2",       "Edit1",        "UpDown1",      "Label1",       "ComboBox1",    "Panel1",
+    "GroupBox5",    "CheckBox3",    "CheckBox2",    "CheckBox1",    "Panel3",       "GroupBox2",
+    "Button1",      "Button7",      "GroupBox1",    "Button2",      "Button3",      "Button9",
+    "GroupBox4",    "Button8",      "Button10",     "Panel5",       "ListBox1",     "Splitter1",
+    "Panel4",       "Image1",
 };
 inline constexpr int kFirst = 1000;
 

@@ -13,8 +13,7 @@ constexpr UINT_PTR kTimer1Id = 1;
 constexpr wchar_t kClassName[] = L"TForm1";
 }  // namespace
 
-TForm1::TForm1(FormConfig config)
-    : config_(std::move(config)), list_width_(layout::kListWidth) {}
+TForm1::TForm1(FormConfig config) : config_(std::move(config)), list_width_(layout::kListWidth) {}
 
 TForm1::~TForm1() {
   DestroyHandle();
@@ -34,8 +33,8 @@ void TForm1::Create() {
   RegisterClass(kClassName, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE),
                 LoadIconW(app.Instance(), L"MAINICON"));
   // Owned by the hidden application window: no taskbar button of its own.
-  CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST,
-               0, 0, kFormWidth, kExpandedHeight, app.Handle());
+  CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, 0,
+               0, kFormWidth, kExpandedHeight, app.Handle());
   font_.Create(L"MS Sans Serif", 11, false);
   title_font_.Create(L"Arial", 13, true);
   caption_font_.Create(L"System", 13, true);
@@ -83,7 +82,8 @@ void TForm1::CreateControls() {
   // Options panel.
   place(Panel1, Handle(), B::kRaised, "", f.panel1);
   GroupBox5.Create(Panel1.Handle(), B::kGroup, "Опции программы", 8, 8, 609, 41);
-  CheckBox3.Create(*this, GroupBox5.Handle(), "Очищать список при добавлении файлов", 8, 16, 233, 17);
+  CheckBox3.Create(*this, GroupBox5.Handle(), "Очищать список при добавлении файлов", 8, 16, 233,
+                   17);
   CheckBox2.Create(*this, GroupBox5.Handle(), "Сортировать список обоев", 256, 16, 169, 17);
   CheckBox1.Create(*this, GroupBox5.Handle(), "Автозапуск с системой", 456, 16, 145, 17);
 
@@ -110,12 +110,12 @@ void TForm1::CreateControls() {
   Image1.Create(Panel4.Handle(), "Предпросмотр", 0, 0, 10, 10);
   LayoutPanes();
 
-  for (HWND h : {SpeedButton8.Handle(), SpeedButton7.Handle(), SpeedButton1.Handle(),
-                 SpeedButton3.Handle(), SpeedButton2.Handle(), SpeedButton4.Handle(),
-                 SpeedButton5.Handle(), Edit1.Handle(), UpDown1.Handle(), ComboBox1.Handle(),
-                 CheckBox1.Handle(), CheckBox2.Handle(), CheckBox3.Handle(), Button1.Handle(),
-                 Button7.Handle(), Button2.Handle(), Button3.Handle(), Button9.Handle(),
-                 Button8.Handle(), Button10.Handle()})
+  for (HWND h :
+       {SpeedButton8.Handle(), SpeedButton7.Handle(), SpeedButton1.Handle(), SpeedButton3.Handle(),
+        SpeedButton2.Handle(), SpeedButton4.Handle(), SpeedButton5.Handle(), Edit1.Handle(),
+        UpDown1.Handle(),      ComboBox1.Handle(),    CheckBox1.Handle(),    CheckBox2.Handle(),
+        CheckBox3.Handle(),    Button1.Handle(),      Button7.Handle(),      Button2.Handle(),
+        Button3.Handle(),      Button9.Handle(),      Button8.Handle(),      Button10.Handle()})
     cursors_[h] = IDC_HAND;
   cursors_.erase(Edit1.Handle());  // the edit keeps its text cursor
   struct {

@@ -38,7 +38,9 @@ class Canvas {
     Glyph g{};
     for (int i = 0; i < kSize * kSize; ++i) {
       const Rgba& p = px_[i];
-      auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+      auto byte = [](float v) {
+        return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+      };
       g[i] = byte(p.b) | byte(p.g) << 8 | byte(p.r) << 16 | byte(p.a) << 24;
     }
     return g;
@@ -73,7 +75,7 @@ Canvas::Shape Triangle(float x1, float y1, float x2, float y2, float x3, float y
       return (bx - ax) * (y - ay) - (by - ay) * (x - ax);
     };
     float d1 = side(x1, y1, x2, y2), d2 = side(x2, y2, x3, y3), d3 = side(x3, y3, x1, y1);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
   };
 }
@@ -85,8 +87,11 @@ void BlueButton(Canvas& c) {
     float t = y / kSize;
     return Rgba{0.25f - 0.2f * t, 0.55f - 0.35f * t, 0.95f - 0.35f * t, 1};
   });
-  c.Fill([](float x, float y) { return (x - kC) * (x - kC) / 64 + (y - 7.5f) * (y - 7.5f) / 20 <= 1; },
-         [](float, float y) { return Rgba{1, 1, 1, std::max(0.0f, 0.55f - (y - 3) * 0.06f)}; });
+  c.Fill(
+      [](float x, float y) { return (x - kC) * (x - kC) / 64 + (y - 7.5f) * (y - 7.5f) / 20 <= 1; },
+      [](float, float y) {
+        return Rgba{1, 1, 1, std::max(0.0f, 0.55f - (y - 3) * 0.06f)};
+      });
 }
 
 // A sheet of paper with a grey edge.

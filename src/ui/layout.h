@@ -16,8 +16,8 @@ struct Frame {
 // The client area of the expanded view; the compact view cuts its lower part off.
 inline constexpr int kClientWidth = 626;
 inline constexpr int kClientHeight = 388;
-inline constexpr int kListWidth = 249;  // Panel5 before the splitter is dragged
-inline constexpr int kMinPane = 20;     // both panes beside the splitter
+inline constexpr int kListWidth = 249;     // Panel5 before the splitter is dragged
+inline constexpr int kMinPane = 20;        // both panes beside the splitter
 inline constexpr int kCommandWidth = 105;  // the command panel left of the list
 
 Frame Dock(int client_width, int client_height, int list_width);

@@ -48,7 +48,6 @@ class E2E : public ::testing::Test {
   }
 };
 
-
 // Helpers for driving the program's controls and dialogs from outside.
 inline HWND Control(HWND top, const char* name) {
   struct Search {
@@ -113,4 +112,3 @@ bool WaitFor(F done) {
   }
   return false;
 }
-

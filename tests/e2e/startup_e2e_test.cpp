@@ -2,7 +2,6 @@
 #include "e2e_fixture.h"
 #include "toast_watch.h"
 
-
 TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
   std::string a = Pic("a.jpg"), b = Pic("b.bmp");
   testutil::WriteBytes(ini,

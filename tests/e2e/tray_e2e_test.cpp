@@ -18,7 +18,9 @@ class Tray : public E2E {
     empty_strip = testutil::ScreenPixels(strip);
   }
   // Where the taskbar differs from how it looked before the program started.
-  RECT IconArea() { return testutil::ChangedArea(strip, empty_strip, testutil::ScreenPixels(strip)); }
+  RECT IconArea() {
+    return testutil::ChangedArea(strip, empty_strip, testutil::ScreenPixels(strip));
+  }
   RECT WaitIcon(bool present) {
     RECT r{};
     for (int i = 0; i < 50; ++i) {
@@ -98,8 +100,8 @@ TEST_F(Tray, ARightClickOnTheIconOpensTheMenuAndExitAsksFirst) {
   RECT icon = WaitIcon(true);
   ASSERT_FALSE(IsRectEmpty(&icon));
   int x = (icon.left + icon.right) / 2, y = (icon.top + icon.bottom) / 2;
-  ASSERT_TRUE(testutil::Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                                " click 3"));
+  ASSERT_TRUE(
+      testutil::Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3"));
   HWND menu = WaitTopLevel(L"#32768", nullptr);
   ASSERT_TRUE(menu) << "the tray menu opens";
   testutil::SaveScreenshot(testutil::ArtifactPath("tray-menu.bmp"));

@@ -167,8 +167,8 @@ bool Xdotool(const std::string& args) {
   // Wine starts a Unix program when given one (it inherits DISPLAY), but its
   // handle cannot be waited on: the shell leaves the exit status in a file.
   static int serial = 0;
-  const std::string mark = "/tmp/veld-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++serial);
+  const std::string mark =
+      "/tmp/veld-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
   std::string mark_dos = "Z:" + mark;
   std::replace(mark_dos.begin(), mark_dos.end(), '/', '\\');
   std::string cmd = "/bin/sh -c \"/usr/bin/xdotool " + args + "; echo $? > " + mark + ".tmp; mv " +
@@ -178,8 +178,8 @@ bool Xdotool(const std::string& args) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA("Z:\\bin\\sh", buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &si, &pi))
+  if (!CreateProcessA("Z:\\bin\\sh", buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
     return false;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);

@@ -39,8 +39,8 @@ VectorStringList MakeList(const Strings& items, bool sorted) {
 }  // namespace
 
 TEST(Drop, TheCasesThatMatter) {
-  std::set<std::string> files = {"C:\\p\\a.JPG", "C:\\p\\c.Html", "C:\\p\\b.png", "C:\\p\\x.bmp",
-                                 "C:\\0.gif", "C:\\p\\Фото.jpg"};
+  std::set<std::string> files = {"C:\\p\\a.JPG", "C:\\p\\c.Html", "C:\\p\\b.png",
+                                 "C:\\p\\x.bmp", "C:\\0.gif",     "C:\\p\\Фото.jpg"};
   auto exists = [&](const std::string& p) { return files.count(p) > 0; };
   const std::string sys = "C:\\Users\\u\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP";
   struct Case {
@@ -50,18 +50,30 @@ TEST(Drop, TheCasesThatMatter) {
     Strings drop;
     Strings want;
   } cases[] = {
-      {"accepted ones in order, others ignored", {"C:\\p\\x.bmp"}, false,
+      {"accepted ones in order, others ignored",
+       {"C:\\p\\x.bmp"},
+       false,
        {"C:\\p\\a.JPG", "C:\\p\\b.png", "C:\\p\\c.Html"},
        {"C:\\p\\x.bmp", "C:\\p\\a.JPG", "C:\\p\\c.Html"}},
-      {"already there in another case", {"C:\\p\\x.bmp"}, false, {"c:\\P\\X.BMP"}, {"C:\\p\\x.bmp"}},
+      {"already there in another case",
+       {"C:\\p\\x.bmp"},
+       false,
+       {"c:\\P\\X.BMP"},
+       {"C:\\p\\x.bmp"}},
       {"system entry stays first unsorted", {sys}, false, {"C:\\p\\x.bmp"}, {sys, "C:\\p\\x.bmp"}},
       {"a file sorting before it pushes it out", {sys}, true, {"C:\\0.gif"}, {"C:\\0.gif"}},
       {"only dot in a folder", {}, false, {"C:\\pics.jpg\\sea"}, {}},
-      {"a folder named like a picture, not first", {"C:\\p\\x.bmp"}, false, {"C:\\p\\dir.jpg"},
+      {"a folder named like a picture, not first",
+       {"C:\\p\\x.bmp"},
+       false,
+       {"C:\\p\\dir.jpg"},
        {"C:\\p\\x.bmp"}},
       {"a folder named like a picture, first", {}, false, {"C:\\p\\dir.jpg"}, {"C:\\p\\dir.jpg"}},
       {"Cyrillic path", {}, false, {"C:\\p\\Фото.jpg", "C:\\p\\ФОТО.JPG"}, {"C:\\p\\Фото.jpg"}},
-      {"the same path twice in one drop", {}, false, {"C:\\p\\x.bmp", "C:\\p\\x.bmp"},
+      {"the same path twice in one drop",
+       {},
+       false,
+       {"C:\\p\\x.bmp", "C:\\p\\x.bmp"},
        {"C:\\p\\x.bmp"}},
   };
   for (const Case& c : cases) {

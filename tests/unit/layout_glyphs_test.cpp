@@ -28,13 +28,27 @@ TEST(MainLayout, TheSplitterKeepsBothPanesAtTheirMinimum) {
 }
 
 namespace {
-int Alpha(uint32_t p) { return p >> 24; }
-int Blue(uint32_t p) { return p & 0xFF; }
-int Red(uint32_t p) { return (p >> 16) & 0xFF; }
-int Green(uint32_t p) { return (p >> 8) & 0xFF; }
-uint32_t At(const glyphs::Glyph& g, int x, int y) { return g[static_cast<size_t>(y * 24 + x)]; }
-bool White(uint32_t p) { return Red(p) > 230 && Green(p) > 230 && Blue(p) > 230; }
-bool BlueBody(uint32_t p) { return Alpha(p) == 255 && Blue(p) > Red(p) + 60; }
+int Alpha(uint32_t p) {
+  return p >> 24;
+}
+int Blue(uint32_t p) {
+  return p & 0xFF;
+}
+int Red(uint32_t p) {
+  return (p >> 16) & 0xFF;
+}
+int Green(uint32_t p) {
+  return (p >> 8) & 0xFF;
+}
+uint32_t At(const glyphs::Glyph& g, int x, int y) {
+  return g[static_cast<size_t>(y * 24 + x)];
+}
+bool White(uint32_t p) {
+  return Red(p) > 230 && Green(p) > 230 && Blue(p) > 230;
+}
+bool BlueBody(uint32_t p) {
+  return Alpha(p) == 255 && Blue(p) > Red(p) + 60;
+}
 }  // namespace
 
 TEST(Glyphs, RoundButtonsCarryTheirSign) {

@@ -32,8 +32,8 @@ bool Jpeg(const std::string& file, Decoded& out, Size cover = {}) {
   picture::CoverFor cover_for;
   if (cover.width) cover_for = [cover](Size) { return cover; };
   std::string error;
-  bool ok = picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(), cover_for,
-                                out, error);
+  bool ok = picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                                cover_for, out, error);
   EXPECT_EQ(ok, error.empty()) << error;
   return ok;
 }
@@ -53,13 +53,20 @@ TEST(PictureFormat, ChosenByTheExtensionAlone) {
     const char* path;
     Format want;
   } cases[] = {
-      {"C:\\p\\a.bmp", Format::kBmp},        {"C:\\p\\A.ICO", Format::kIco},
-      {"C:\\p\\m.Wmf", Format::kWmf},        {"C:\\p\\m.EMF", Format::kEmf},
-      {"C:\\p\\sea.JPG", Format::kJpeg},     {"C:\\p\\sea.JpEg", Format::kJpeg},
-      {"C:\\p\\anim.Gif", Format::kGif},     {"C:\\p\\page.htm", Format::kUnknown},
-      {"C:\\p\\page.HTML", Format::kUnknown}, {"C:\\p\\x.jpg.txt", Format::kUnknown},
-      {"C:\\dir.jpg\\file", Format::kUnknown}, {"C:\\p\\noext", Format::kUnknown},
-      {"C:a.gif", Format::kGif},             {"", Format::kUnknown},
+      {"C:\\p\\a.bmp", Format::kBmp},
+      {"C:\\p\\A.ICO", Format::kIco},
+      {"C:\\p\\m.Wmf", Format::kWmf},
+      {"C:\\p\\m.EMF", Format::kEmf},
+      {"C:\\p\\sea.JPG", Format::kJpeg},
+      {"C:\\p\\sea.JpEg", Format::kJpeg},
+      {"C:\\p\\anim.Gif", Format::kGif},
+      {"C:\\p\\page.htm", Format::kUnknown},
+      {"C:\\p\\page.HTML", Format::kUnknown},
+      {"C:\\p\\x.jpg.txt", Format::kUnknown},
+      {"C:\\dir.jpg\\file", Format::kUnknown},
+      {"C:\\p\\noext", Format::kUnknown},
+      {"C:a.gif", Format::kGif},
+      {"", Format::kUnknown},
       {"C:\\p\\trailing.", Format::kUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(picture::FormatOf(c.path), c.want) << c.path;
@@ -153,8 +160,8 @@ TEST(GifDecode, FirstFrameOnTheLogicalScreen) {
 
 TEST(GifDecode, TransparencyAndUncoveredCanvasShowWhite) {
   Decoded out;
-  ASSERT_TRUE(Gif(fixtures::EncodeGif({.w = 8, .h = 6, .left = 2, .top = 1, .fw = 4, .fh = 2,
-                                       .transparent = true}),
+  ASSERT_TRUE(Gif(fixtures::EncodeGif(
+                      {.w = 8, .h = 6, .left = 2, .top = 1, .fw = 4, .fh = 2, .transparent = true}),
                   out));
   EXPECT_EQ(out.size, (Size{8, 6}));
   std::array<int, 3> white{255, 255, 255};
@@ -244,8 +251,10 @@ TEST(Bmp24, CheckAcceptsWholeFilesOnly) {
                                 size, error),
               c.ok)
         << c.name;
-    if (c.ok) EXPECT_EQ(size, (Size{20, 10})) << c.name;
-    else EXPECT_FALSE(error.empty()) << c.name;
+    if (c.ok)
+      EXPECT_EQ(size, (Size{20, 10})) << c.name;
+    else
+      EXPECT_FALSE(error.empty()) << c.name;
   }
 }
 
@@ -255,7 +264,8 @@ TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
   const std::string seeds[] = {
       fixtures::EncodeJpeg(fixtures::MakePixels(40, 24), 80),
       fixtures::EncodeJpeg(fixtures::MakePixels(24, 40), 80, true),
-      fixtures::EncodeGif({.w = 12, .h = 9, .left = 2, .top = 1, .fw = 8, .fh = 6, .interlaced = true}),
+      fixtures::EncodeGif(
+          {.w = 12, .h = 9, .left = 2, .top = 1, .fw = 8, .fh = 6, .interlaced = true}),
       picture::EncodeBmp24(fixtures::MakePixels(9, 7)),
   };
   std::mt19937 rng(2026);
@@ -279,7 +289,12 @@ TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
       Decoded out;
       std::string error;
       picture::Size size;
-      picture::DecodeJpeg(data, file.size(), [](Size) { return Size{5, 5}; }, out, error);
+      picture::DecodeJpeg(
+          data, file.size(),
+          [](Size) {
+            return Size{5, 5};
+          },
+          out, error);
       picture::DecodeJpeg(data, file.size(), nullptr, out, error);
       picture::DecodeGif(data, file.size(), out, error);
       picture::CheckBmp(data, file.size(), size, error);

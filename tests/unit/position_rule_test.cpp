@@ -5,8 +5,8 @@
 using position::Place;
 
 TEST(PositionRule, SnapsWithinTenPixelsAndKeepsInsideTheWorkArea) {
-  const position::Rect desk{0, 0, 1024, 748};        // taskbar at the bottom
-  const position::Rect top_bar{0, 30, 1024, 768};    // taskbar at the top
+  const position::Rect desk{0, 0, 1024, 748};      // taskbar at the bottom
+  const position::Rect top_bar{0, 30, 1024, 768};  // taskbar at the top
   struct Case {
     const char* name;
     position::Rect work;

@@ -109,8 +109,8 @@ TEST_F(Adding, TheDialogAddsWhatTheListLacksAndMakesTheFirstCurrent) {
   form->ListBox1.SetItemIndex(1);
   choose = {b, a};
   form->Button1Click();
-  EXPECT_EQ(options, DWORD{OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
-                           OFN_ENABLESIZING});
+  EXPECT_EQ(options,
+            DWORD{OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING});
   EXPECT_EQ(filter,
             "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
             "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*");

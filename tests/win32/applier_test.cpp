@@ -192,14 +192,15 @@ TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
     std::string bmp = testutil::ReadBytes(Converted());
     picture::Size size;
     std::string error;
-    ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size,
-                                  error));
+    ASSERT_TRUE(
+        picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size, error));
     EXPECT_EQ(size, (picture::Size{c.w, c.h}));
     EXPECT_EQ(bmp[28], 24) << "a 24-bit bitmap";
   }
   std::string before = testutil::ReadBytes(Converted());
   EXPECT_FALSE(ApplyWallpaper(broken, 0, Converted()));
-  EXPECT_EQ(testutil::ReadBytes(Converted()), before) << "a picture that cannot be read changes nothing";
+  EXPECT_EQ(testutil::ReadBytes(Converted()), before)
+      << "a picture that cannot be read changes nothing";
 }
 
 TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
@@ -211,8 +212,8 @@ TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
   std::string bmp = testutil::ReadBytes(Converted());
   picture::Size size;
   std::string error;
-  ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size,
-                                error));
+  ASSERT_TRUE(
+      picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size, error));
   EXPECT_GE(size.width, sw);
   EXPECT_GE(size.height, sh);
   EXPECT_LT(size.width, sw * 2) << "no bigger than the screen needs";

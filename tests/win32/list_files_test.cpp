@@ -162,8 +162,9 @@ TEST_F(ListFiles, RestoreWithNothingToRestore) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(Entries().empty());
 
-  for (const std::string& ini : {std::string("[OPTIONS]\r\nSort=0\r\n"),
-                                 std::string("[FileList]\r\n"), std::string("[FileList]\r\n0=\r\n1=x\r\n")}) {
+  for (const std::string& ini :
+       {std::string("[OPTIONS]\r\nSort=0\r\n"), std::string("[FileList]\r\n"),
+        std::string("[FileList]\r\n0=\r\n1=x\r\n")}) {
     WriteIni(ini);
     boxes.clear();
     Click(form->Button10);

@@ -18,11 +18,11 @@ std::string Icon(int w, int h) {
   auto u8 = [&](int v) { f += static_cast<char>(v); };
   auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
   auto u32 = [&](uint32_t v) { u16(static_cast<int>(v & 0xFFFF)), u16(static_cast<int>(v >> 16)); };
-  u16(0), u16(1), u16(1);                                  // icon directory, one image
+  u16(0), u16(1), u16(1);  // icon directory, one image
   u8(w), u8(h), u8(0), u8(0), u16(1), u16(32), u32(image), u32(22);
   u32(40), u32(static_cast<uint32_t>(w)), u32(static_cast<uint32_t>(h * 2)), u16(1), u16(32);
-  f.append(24, '\0');                                      // rest of the bitmap header
-  for (int i = 0; i < w * h; ++i) u32(0xFF00FF00);         // opaque green
+  f.append(24, '\0');                               // rest of the bitmap header
+  for (int i = 0; i < w * h; ++i) u32(0xFF00FF00);  // opaque green
   f.append(static_cast<size_t>(mask_stride * h), '\0');
   return f;
 }
@@ -45,8 +45,17 @@ std::string PlaceableWmf(int w, int h, int inch) {
   std::string body(n, '\0');
   GetMetaFileBitsEx(mf, n, body.data());
   DeleteMetaFile(mf);
-  uint16_t head[11] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                       static_cast<uint16_t>(inch), 0, 0, 0};
+  uint16_t head[11] = {0xCDD7,
+                       0x9AC6,
+                       0,
+                       0,
+                       0,
+                       static_cast<uint16_t>(w),
+                       static_cast<uint16_t>(h),
+                       static_cast<uint16_t>(inch),
+                       0,
+                       0,
+                       0};
   for (int i = 0; i < 10; ++i) head[10] ^= head[i];
   return std::string(reinterpret_cast<const char*>(head), 22) + body;
 }

@@ -7,7 +7,9 @@ class Preview : public FormTest {
  protected:
   std::string Title() const { return form->Label3.Text(); }
   std::string ListHint() const { return form->Hint.Get(form->ListBox1.Handle()); }
-  picture::Size Shown() const { return {form->Image1.picture.Width(), form->Image1.picture.Height()}; }
+  picture::Size Shown() const {
+    return {form->Image1.picture.Width(), form->Image1.picture.Height()};
+  }
 };
 
 }  // namespace

@@ -140,12 +140,18 @@ TEST_F(Views, CaptionsHintsAndFonts) {
     const Control* control;
     const char* caption;
   } captions[] = {
-      {&form->Button1, "Добавить"},   {&form->Button7, "Удалить"},  {&form->Button2, "Загрузить"},
-      {&form->Button3, "Сохранить"},  {&form->Button9, "Реверс"},   {&form->Button8, "Очистить"},
-      {&form->Button10, "Отмена"},    {&form->Label2, "Интервал в сек."},
+      {&form->Button1, "Добавить"},
+      {&form->Button7, "Удалить"},
+      {&form->Button2, "Загрузить"},
+      {&form->Button3, "Сохранить"},
+      {&form->Button9, "Реверс"},
+      {&form->Button8, "Очистить"},
+      {&form->Button10, "Отмена"},
+      {&form->Label2, "Интервал в сек."},
       {&form->Label1, "Расположение:"},
       {&form->CheckBox3, "Очищать список при добавлении файлов"},
-      {&form->CheckBox2, "Сортировать список обоев"}, {&form->CheckBox1, "Автозапуск с системой"},
+      {&form->CheckBox2, "Сортировать список обоев"},
+      {&form->CheckBox1, "Автозапуск с системой"},
   };
   for (const Case& c : captions) EXPECT_EQ(c.control->Text(), c.caption);
 
