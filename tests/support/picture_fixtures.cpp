@@ -75,7 +75,7 @@ int Append(GifFileType* gif, const GifByteType* data, int n) {
 }
 }  // namespace
 
-std::string EncodeGif(const GifSpec& s) {
+std::string EncodeGif(const GifLayout& s) {
   std::string file;
   int err = 0;
   GifFileType* gif = EGifOpen(&file, Append, &err);

@@ -22,13 +22,13 @@ std::string EncodeJpeg(const picture::Pixels& pixels, int quality = 90, bool pro
 // A GIF whose logical screen is w x h, holding one frame at (left, top) of
 // fw x fh: red (index 1) where the right half meets an even row or the left
 // half an odd one, blue (index 0) elsewhere; index 0 is transparent when asked.
-struct GifSpec {
+struct GifLayout {
   int w = 4, h = 3;
   int left = 0, top = 0, fw = 4, fh = 3;
   bool transparent = false;
   bool interlaced = false;
   bool global_map = true;
 };
-std::string EncodeGif(const GifSpec& spec);
+std::string EncodeGif(const GifLayout& layout);
 
 }  // namespace fixtures

@@ -139,7 +139,7 @@ TEST(JpegDecode, BrokenFilesFailClearlyAndLeaveTheOutputAlone) {
 TEST(GifDecode, FirstFrameOnTheLogicalScreen) {
   struct Case {
     const char* name;
-    fixtures::GifSpec spec;
+    fixtures::GifLayout layout;
   } cases[] = {
       {"plain", {}},
       {"interlaced", {.w = 6, .h = 11, .fw = 6, .fh = 11, .interlaced = true}},
@@ -147,11 +147,11 @@ TEST(GifDecode, FirstFrameOnTheLogicalScreen) {
   };
   for (const Case& c : cases) {
     Decoded out;
-    ASSERT_TRUE(Gif(fixtures::EncodeGif(c.spec), out)) << c.name;
-    EXPECT_EQ(out.size, (Size{c.spec.w, c.spec.h})) << c.name;
-    for (int y = 0; y < c.spec.fh; ++y)
-      for (int x = 0; x < c.spec.fw; ++x) {
-        bool red = (x >= c.spec.fw / 2) != (y % 2 == 1);
+    ASSERT_TRUE(Gif(fixtures::EncodeGif(c.layout), out)) << c.name;
+    EXPECT_EQ(out.size, (Size{c.layout.w, c.layout.h})) << c.name;
+    for (int y = 0; y < c.layout.fh; ++y)
+      for (int x = 0; x < c.layout.fw; ++x) {
+        bool red = (x >= c.layout.fw / 2) != (y % 2 == 1);
         std::array<int, 3> want = red ? std::array{0, 0, 255} : std::array{255, 0, 0};
         ASSERT_EQ(PixelAt(out.pixels, x, y), want) << c.name << " at " << x << "," << y;
       }
