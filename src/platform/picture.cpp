@@ -109,15 +109,10 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
 
 std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format format,
                                               const picture::CoverFor& cover_for) {
-  std::string data = files::ReadAll(path);
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-  bool ok = format == Format::kJpeg
-                ? picture::DecodeJpeg(bytes, data.size(), cover_for, decoded, error)
-                : picture::DecodeGif(bytes, data.size(), decoded, error);
-  if (!ok) Fail(error, path);
+  if (!picture::Decode(format, files::ReadAll(path), cover_for, decoded, error)) Fail(error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
   return c;
@@ -130,7 +125,8 @@ Picture::~Picture() = default;
 
 void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cover_for) {
   std::unique_ptr<Content> next;
-  switch (picture::FormatOf(path)) {
+  const Format format = picture::FormatOf(path);
+  switch (format) {
     case Format::kBmp:
       next = LoadBitmap(path);
       break;
@@ -144,10 +140,8 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
       next = LoadEnhMetafile(path);
       break;
     case Format::kJpeg:
-      next = LoadDecoded(path, Format::kJpeg, cover_for);
-      break;
     case Format::kGif:
-      next = LoadDecoded(path, Format::kGif, nullptr);
+      next = LoadDecoded(path, format, cover_for);
       break;
     case Format::kUnknown:
       throw PictureError("Unknown picture file extension (" +

@@ -276,6 +276,15 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
   }
 }
 
+bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
+            std::string& error) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  if (format == Format::kJpeg) return DecodeJpeg(bytes, file.size(), cover_for, out, error);
+  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error);
+  error = "Not a JPEG or GIF picture";
+  return false;
+}
+
 bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
   auto u16 = [&](size_t at) { return static_cast<uint32_t>(data[at] | data[at + 1] << 8); };
   auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };

@@ -63,6 +63,11 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
 // header promises is present. Gives the size the header states.
 bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error);
 
+// A whole JPEG or GIF file by `format` (the cover applies to JPEG only); any
+// other format is refused with a reason.
+bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
+            std::string& error);
+
 // A complete bottom-up 24-bit BMP file of `pixels`.
 std::string EncodeBmp24(const Pixels& pixels);
 

@@ -59,8 +59,6 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
   picture::Format format = picture::FormatOf(path);
   if (format == picture::Format::kBmp) return SetThroughSystem(path);
   if (format != picture::Format::kJpeg && format != picture::Format::kGif) return false;
-  std::string data = files::ReadAll(path);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
   picture::Decoded decoded;
   std::string error;
   picture::CoverFor screen;
@@ -68,10 +66,7 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
     screen = [](picture::Size) {
       return picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     };
-  bool ok = format == picture::Format::kJpeg
-                ? picture::DecodeJpeg(bytes, data.size(), screen, decoded, error)
-                : picture::DecodeGif(bytes, data.size(), decoded, error);
-  if (!ok) return false;
+  if (!picture::Decode(format, files::ReadAll(path), screen, decoded, error)) return false;
   CreateFoldersFor(bitmap_path);
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(decoded.pixels));
   return SetThroughSystem(bitmap_path);
