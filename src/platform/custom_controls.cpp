@@ -143,8 +143,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return SendMessageW(GetParent(Handle()), msg, wp, lp);
     case WM_SETCURSOR:
       // The top window decides the cursor of every control inside.
-      if (reinterpret_cast<HWND>(wp) != Handle() || LOWORD(lp) == HTCLIENT)
-        if (SendMessageW(GetParent(Handle()), msg, wp, lp)) return TRUE;
+      if (SendMessageW(GetParent(Handle()), msg, wp, lp)) return TRUE;
       if (reinterpret_cast<HWND>(wp) != Handle()) return FALSE;
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       return TRUE;
@@ -218,10 +217,6 @@ void ImageList::Create(int size) {
   list_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2);
 }
 
-int ImageList::Count() const {
-  return list_ ? ImageList_GetImageCount(list_) : 0;
-}
-
 void ImageList::Add(const uint32_t* bgra) {
   BITMAPINFO bi{};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size_, -size_, 1, 32, BI_RGB};
@@ -229,8 +224,8 @@ void ImageList::Add(const uint32_t* bgra) {
   HBITMAP colour = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   // The list wants premultiplied colour beside the alpha.
   auto* out = static_cast<uint32_t*>(bits);
-  std::vector<uint8_t> mask_bits(static_cast<size_t>(((size_ + 15) / 16) * 2 * size_), 0);
-  int mask_stride = ((size_ + 15) / 16) * 2;
+  const int mask_stride = ((size_ + 15) / 16) * 2;  // monochrome rows are whole words
+  std::vector<uint8_t> mask_bits(static_cast<size_t>(mask_stride * size_), 0);
   for (int i = 0; i < size_ * size_; ++i) {
     uint32_t p = bgra[i], a = p >> 24;
     auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
@@ -274,7 +269,7 @@ void SpeedButton::Paint(HDC dc) {
   if (hot_ || down_) DrawEdge(dc, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   int shift = pressed ? 1 : 0;
   if (images_ && glyph_ >= 0) {
-    int size = 24;
+    const int size = images_->Size();
     ImageList_Draw(images_->Handle(), glyph_, dc, (r.right - size) / 2 + shift,
                    (r.bottom - size) / 2 + shift, ILD_TRANSPARENT);
   } else if (!caption_.empty()) {
@@ -424,36 +419,32 @@ void Hints::Create(HWND owner) {
                          Application::Get().Instance(), nullptr);
 }
 
-void Hints::Add(HWND control, std::string_view text) {
-  texts_[control] = Wide(text);
+TTTOOLINFOW Hints::Tool(HWND control, UINT flags, wchar_t* text) const {
   TTTOOLINFOW ti{};
   ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.uFlags = flags;
   ti.hwnd = owner_;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = texts_[control].data();
+  ti.lpszText = text;
+  return ti;
+}
+
+void Hints::Add(HWND control, std::string_view text) {
+  std::wstring w = Wide(text);
+  TTTOOLINFOW ti = Tool(control, TTF_IDISHWND | TTF_SUBCLASS, w.data());
   SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void Hints::Set(HWND control, std::string_view text) {
-  texts_[control] = Wide(text);
-  TTTOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND;
-  ti.hwnd = owner_;
-  ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = texts_[control].data();
+  std::wstring w = Wide(text);
+  TTTOOLINFOW ti = Tool(control, TTF_IDISHWND, w.data());
   SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 std::string Hints::Get(HWND control) const {
   // Asked of the tooltip itself, so a caller sees what the user would.
   std::wstring buf(1024, L'\0');
-  TTTOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.hwnd = owner_;
-  ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = buf.data();
+  TTTOOLINFOW ti = Tool(control, TTF_IDISHWND, buf.data());
   SendMessageW(tip_, TTM_GETTEXTW, buf.size(), reinterpret_cast<LPARAM>(&ti));
   return FromWide(buf.c_str());
 }

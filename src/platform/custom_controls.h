@@ -2,7 +2,6 @@
 // buttons with glyphs, the splitter, the picture view, the hint tooltips.
 #pragma once
 #include <functional>
-#include <map>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -69,7 +68,7 @@ class ImageList {
   // Straight BGRA pixels, size x size, alpha 0 transparent.
   void Add(const uint32_t* bgra);
   HIMAGELIST Handle() const { return list_; }
-  int Count() const;
+  int Size() const { return size_; }
 
  private:
   HIMAGELIST list_ = nullptr;
@@ -143,9 +142,10 @@ class Hints {
   std::string Get(HWND control) const;
 
  private:
+  // The tool record of a control; the tooltip keeps its own copy of the text.
+  TTTOOLINFOW Tool(HWND control, UINT flags, wchar_t* text) const;
   HWND tip_ = nullptr;
   HWND owner_ = nullptr;
-  std::map<HWND, std::wstring> texts_;
 };
 
 // A popup menu of captioned items and separators, opened at a screen point.

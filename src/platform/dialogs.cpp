@@ -45,7 +45,7 @@ UINT_PTR CALLBACK Hook(HWND child, UINT msg, WPARAM, LPARAM lp) {
     if (n->hdr.code == CDN_SELCHANGE && self->onSelectionChange) {
       wchar_t path[MAX_PATH * 2] = L"";
       SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(path));
-      self->onSelectionChange(dialog, FromWide(path, CP_ACP));
+      self->onSelectionChange(FromWide(path, CP_ACP));
     }
   });
   return 0;

@@ -22,10 +22,10 @@ class FileDialog {
   std::string FileName;
   std::vector<std::string> Files;
 
-  // Asked for a template child inside the dialog (a preview pane, say): the
-  // dialog's handle and the rectangle left for it, in the dialog's client area.
+  // For a pane of the caller's inside the dialog (a preview, say): when the
+  // dialog has shown, with its handle; and whenever another file is highlighted.
   std::function<void(HWND dialog)> onShow;
-  std::function<void(HWND dialog, const std::string& highlighted)> onSelectionChange;
+  std::function<void(const std::string& highlighted)> onSelectionChange;
 
   // Modal; true when the user confirmed.
   bool Execute(HWND owner);

@@ -146,7 +146,7 @@ void TForm1::CreateControls() {
       "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
       "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*";
   OpenPictureDialog1.onShow = [this](HWND dialog) { ShowDialogPreview(dialog); };
-  OpenPictureDialog1.onSelectionChange = [this](HWND, const std::string& path) {
+  OpenPictureDialog1.onSelectionChange = [this](const std::string& path) {
     DialogSelectionChanged(path);
   };
   OpenDialog1.Filter = "Текстовые документы (*.txt)|*.txt|Все файлы|*.*";
