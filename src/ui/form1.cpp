@@ -100,14 +100,13 @@ void TForm1::CreateControls() {
   Button8.Create(*this, GroupBox4.Handle(), "Очистить", 7, 12, 75, 20);
   Button10.Create(*this, GroupBox4.Handle(), "Отмена", 7, 36, 75, 20);
 
-  // List pane, splitter and preview pane; LayoutPanes gives their insides.
-  place(Panel5, Handle(), B::kSunken, "", f.panel5);
-  ListBox1.Create(*this, Panel5.Handle(), 0, 0, 10, 10);
-  Splitter1.Create(Handle(), f.splitter1.left, f.splitter1.top, f.splitter1.width,
-                   f.splitter1.height);
+  // List pane, splitter and preview pane: LayoutPanes places them and their insides.
+  Panel5.Create(Handle(), B::kSunken, "", 0, 0, 0, 0);
+  ListBox1.Create(*this, Panel5.Handle(), 0, 0, 0, 0);
+  Splitter1.Create(Handle(), 0, 0, 0, 0);
   cursors_[Splitter1.Handle()] = IDC_SIZEWE;
-  place(Panel4, Handle(), B::kRaised, "", f.panel4);
-  Image1.Create(Panel4.Handle(), "Предпросмотр", 0, 0, 10, 10);
+  Panel4.Create(Handle(), B::kRaised, "", 0, 0, 0, 0);
+  Image1.Create(Panel4.Handle(), "Предпросмотр", 0, 0, 0, 0);
   LayoutPanes();
 
   for (HWND h :

@@ -25,10 +25,10 @@ void SetBounds(HWND h, int x, int y, int w, int height) {
 void TForm1::ShowMainWindow() {
   RECT wa = WorkArea();
   RECT wr = Outer(Handle());
-  SetWindowPos(Handle(), nullptr, wa.right - (wr.right - wr.left), wa.bottom - kCompactHeight, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  wr = Outer(Handle());
-  SetBounds(Handle(), wr.left, wr.top, kFormWidth, wr.bottom - wr.top);
+  // Left by the present width, the compact view's top, the full width; the
+  // height stays (the position rule lifts an expanded window off the bottom).
+  SetBounds(Handle(), wa.right - (wr.right - wr.left), wa.bottom - kCompactHeight, kFormWidth,
+            wr.bottom - wr.top);
   ShowWindow(Handle(), SW_SHOW);
   SetForegroundWindow(Handle());
   InTray = false;
