@@ -39,9 +39,9 @@ void TForm1::WMDropFiles(HDROP drop) {
 // The picture dialog shows the highlighted picture in a pane beside its list.
 void TForm1::ShowDialogPreview(HWND dialog) {
   constexpr int kPane = 220;
-  RECT r, wa{};
+  RECT r;
   GetWindowRect(dialog, &r);
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const RECT wa = WorkArea();
   // Wider by the pane, and moved back inside the work area if that pushes it out.
   const int w = r.right - r.left + kPane, h = r.bottom - r.top;
   const int x = std::max<int>(wa.left, std::min<int>(r.left, wa.right - w));

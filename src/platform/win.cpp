@@ -32,3 +32,9 @@ void GdiFont::Create(const wchar_t* face, int height, bool bold) {
   lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
   Reset(CreateFontIndirectW(&lf));
 }
+
+RECT WorkArea() {
+  RECT r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}

@@ -21,6 +21,9 @@ std::string FromWide(std::wstring_view w, UINT codepage = 1251);
 // Paths are held in the system's ANSI code page.
 std::wstring WidePath(std::string_view ansi);
 
+// The primary screen less the taskbar and other docked bars, read afresh.
+RECT WorkArea();
+
 // A font that is deleted with its owner.
 class GdiFont {
  public:

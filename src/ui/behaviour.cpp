@@ -40,8 +40,7 @@ LRESULT TForm1::WMWindowPosChanging(WPARAM wp, LPARAM lp) {
   GetWindowRect(Handle(), &now);
   if (pos->flags & SWP_NOMOVE) pos->x = now.left, pos->y = now.top;
   if (pos->flags & SWP_NOSIZE) pos->cx = now.right - now.left, pos->cy = now.bottom - now.top;
-  RECT wa{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const RECT wa = WorkArea();
   position::Place p =
       position::Apply(pos->x, pos->y, pos->cx, pos->cy, {wa.left, wa.top, wa.right, wa.bottom});
   if (p.x != pos->x || p.y != pos->y) pos->flags &= ~static_cast<UINT>(SWP_NOMOVE);

@@ -4,12 +4,6 @@
 
 namespace {
 
-RECT WorkArea() {
-  RECT r{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
-  return r;
-}
-
 RECT Outer(HWND h) {
   RECT r;
   GetWindowRect(h, &r);

@@ -14,12 +14,6 @@ RECT InParent(HWND h) {
   return r;
 }
 
-RECT WorkArea() {
-  RECT r{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
-  return r;
-}
-
 void Click(HWND button) {
   PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -118,8 +112,12 @@ TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
     RECT r = InParent(h);
     EXPECT_EQ(r.left, e.x);
     EXPECT_EQ(r.top, e.y);
-    if (e.w >= 0) EXPECT_EQ(r.right - r.left, e.w);
-    if (e.h >= 0) EXPECT_EQ(r.bottom - r.top, e.h);
+    if (e.w >= 0) {
+      EXPECT_EQ(r.right - r.left, e.w);
+    }
+    if (e.h >= 0) {
+      EXPECT_EQ(r.bottom - r.top, e.h);
+    }
     EXPECT_TRUE(IsWindowVisible(h));
   }
 

@@ -29,9 +29,9 @@ TEST_F(E2E, CloseRewritesThePreparedSettingsFile) {
   Program p(exe, "");
   HWND w = WaitVisible(p);
   ASSERT_NE(w, nullptr);
-  RECT r, wa;
+  RECT r;
   GetWindowRect(w, &r);
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const RECT wa = WorkArea();
   EXPECT_EQ(r.right, wa.right);
   EXPECT_EQ(r.bottom, wa.bottom);
   EXPECT_EQ(r.right - r.left, 628);

@@ -7,13 +7,12 @@ namespace {
 class Tray : public E2E {
  protected:
   RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  RECT wa{};
+  RECT wa = WorkArea();
   RECT strip{};  // the taskbar
   std::vector<uint32_t> empty_strip;
 
   void SetUp() override {
     E2E::SetUp();
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
     strip = {screen.left, wa.bottom, screen.right, screen.bottom};
     empty_strip = testutil::ScreenPixels(strip);
   }

@@ -6,10 +6,9 @@ namespace {
 
 class Views : public FormTest {
  protected:
-  RECT wa{};
+  RECT wa = WorkArea();
   void SetUp() override {
     FormTest::SetUp();
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
     WriteIni(FileList({Jpeg("a.jpg", 64, 48), Jpeg("b.jpg", 64, 48)}));
     Start();
   }
