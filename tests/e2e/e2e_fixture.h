@@ -10,6 +10,16 @@
 
 using testutil::Program;
 
+// Polls `done` every 100 ms, `tries` times at most; whether it came true.
+template <class F>
+bool WaitFor(F done, int tries = 100) {
+  for (int i = 0; i < tries; ++i) {
+    if (done()) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
 class E2E : public ::testing::Test {
  protected:
   testutil::TempDir dir;
@@ -39,12 +49,8 @@ class E2E : public ::testing::Test {
     return p;
   }
   static HWND WaitVisible(const Program& p) {
-    for (int i = 0; i < 100; ++i) {
-      HWND h = p.Window();
-      if (h && IsWindowVisible(h)) return h;
-      Sleep(100);
-    }
-    return nullptr;
+    HWND h = nullptr;
+    return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }) ? h : nullptr;
   }
 };
 
@@ -68,18 +74,17 @@ inline HWND Control(HWND top, const char* name) {
 
 // The program's file dialog, once it shows.
 inline HWND WaitDialog(DWORD pid) {
-  for (int i = 0; i < 100; ++i) {
-    HWND found = nullptr;
+  HWND found = nullptr;
+  WaitFor([&] {
     for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
          h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
       DWORD owner = 0;
       GetWindowThreadProcessId(h, &owner);
       if (owner == pid && IsWindowVisible(h)) found = h;
     }
-    if (found) return found;
-    Sleep(100);
-  }
-  return nullptr;
+    return found != nullptr;
+  });
+  return found;
 }
 
 // Types the file name into the dialog and presses its OK button.
@@ -102,13 +107,4 @@ inline std::vector<std::string> ListEntries(HWND list) {
     out.push_back(FromWide(buf, CP_ACP));
   }
   return out;
-}
-
-template <class F>
-bool WaitFor(F done) {
-  for (int i = 0; i < 100; ++i) {
-    if (done()) return true;
-    Sleep(100);
-  }
-  return false;
 }

@@ -20,13 +20,13 @@ void Click(HWND button) {
 }
 
 bool WaitHeight(HWND w, int height) {
-  for (int i = 0; i < 50; ++i) {
-    RECT r;
-    GetWindowRect(w, &r);
-    if (r.bottom - r.top == height) return true;
-    Sleep(100);
-  }
-  return false;
+  return WaitFor(
+      [&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        return r.bottom - r.top == height;
+      },
+      50);
 }
 
 }  // namespace

@@ -22,11 +22,7 @@ class Tray : public E2E {
   }
   RECT WaitIcon(bool present) {
     RECT r{};
-    for (int i = 0; i < 50; ++i) {
-      r = IconArea();
-      if (IsRectEmpty(&r) != present) return r;
-      Sleep(100);
-    }
+    WaitFor([&] { return IsRectEmpty(&(r = IconArea())) != present; }, 50);
     return r;
   }
   static bool IconKnownToTheShell(HWND w) {
@@ -37,19 +33,15 @@ class Tray : public E2E {
     return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
   }
   static HWND WaitWindow(const Program& p) {
-    for (int i = 0; i < 100; ++i) {
-      if (HWND h = p.Window()) return h;
-      Sleep(100);
-    }
-    return nullptr;
+    HWND h = nullptr;
+    WaitFor([&] { return (h = p.Window()) != nullptr; });
+    return h;
   }
   static HWND WaitTopLevel(const wchar_t* cls, const wchar_t* title) {
-    for (int i = 0; i < 50; ++i) {
-      HWND h = FindWindowW(cls, title);
-      if (h && IsWindowVisible(h)) return h;
-      Sleep(100);
-    }
-    return nullptr;
+    HWND h = nullptr;
+    return WaitFor([&] { return (h = FindWindowW(cls, title)) && IsWindowVisible(h); }, 50)
+               ? h
+               : nullptr;
   }
   static RECT Outer(HWND w) {
     RECT r;
