@@ -30,6 +30,11 @@ cmake --build "$BUILD/win32" --target veldmuro
 configure native -DCMAKE_BUILD_TYPE=Debug -DVELD_TESTS=ON -DVELD_SANITIZE=ON
 cmake --build "$BUILD/native"
 
+# The fuzzers: clang with libFuzzer and the sanitizers, a project of their own.
+[ -f "$BUILD/fuzz/build.ninja" ] || CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$BUILD/fuzz" \
+  -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$BUILD/fuzz"
+
 # Benchmarks are built with everything else so they keep compiling; bench.sh runs them.
 configure bench -DCMAKE_BUILD_TYPE=Release -DVELD_BENCH=ON
 cmake --build "$BUILD/bench"

@@ -9,6 +9,7 @@ PKGS=(
   wine wine64
   xvfb x11-utils xdotool imagemagick locales
   libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev
+  clang libclang-rt-14-dev
   file
 )
 

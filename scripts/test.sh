@@ -22,6 +22,9 @@ check_pe "$BUILD/win64/veldmuro.exe" 'PE32+ executable.*x86-64'
 echo "== native unit tests"
 ctest --test-dir "$BUILD/native" --output-on-failure -j2
 
+echo "== fuzzing (a short run; scripts/fault.sh runs a long one)"
+"$ROOT/scripts/fuzz.sh" 15
+
 . "$ROOT/scripts/wine-env.sh" "$BUILD"
 wine_prefix_ready
 unset DISPLAY  # the tests bring their own X server

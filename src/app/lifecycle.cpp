@@ -73,6 +73,20 @@ LRESULT TForm1::WMQueryEndSession(WPARAM, LPARAM) {
   return 1;
 }
 
+void TForm1::WMEndSession(bool ending) {
+  if (ending) {
+    // The session ends with the process; the close query has saved everything.
+    DestroyHandle();
+    Application::Get().Terminate();
+    return;
+  }
+  // Another program refused the end of the session, so this one lives on: undo
+  // what the close query took away, or it would run on unreachable, without its
+  // tray icon, while its instance marker keeps a new copy from starting.
+  AddTrayIcon();
+  DragAcceptFiles(Handle(), TRUE);
+}
+
 void TForm1::SpeedButton7Click() {
   static constexpr char kText[] =
       "Вы точно хотите выйти ?\r\rНажмите \"Нет\", чтобы свернуть программу в трей.";

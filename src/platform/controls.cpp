@@ -125,18 +125,22 @@ int ListBox::Count() const {
 }
 
 std::string ListBox::Get(int i) const {
-  LRESULT n = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+  // Read through the wide messages: the ANSI ones pass through whatever Unicode
+  // subclass the control carries (the hint's), and Wine converts those through a
+  // fixed buffer that a long entry overruns.
+  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
   if (n == LB_ERR) throw std::out_of_range("list index out of bounds");
-  // The length may count the bytes of a wide text; the copy tells the real size.
-  std::string s(static_cast<size_t>(n) * 2 + 1, '\0');
-  n = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-  s.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
-  return s;
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  n = SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(w.data()));
+  w.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+  return FromWide(w, CP_ACP);
 }
 
 void ListBox::AddRaw(const std::string& s, int at) {
-  SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
-               reinterpret_cast<LPARAM>(s.c_str()));
+  // The same conversion an ANSI message would make, so the bytes read back are
+  // the bytes added.
+  SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
+               reinterpret_cast<LPARAM>(WidePath(s).c_str()));
 }
 
 static bool TextLessThan(const std::string& a, const std::string& b) {

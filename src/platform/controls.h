@@ -65,8 +65,8 @@ class UpDown : public Control {
   int lo_ = 0, hi_ = 100;
 };
 
-// The multi-select list control that holds the wallpaper list. Entries pass through
-// the ANSI messages, so they stay in the system's code page.
+// The multi-select list control that holds the wallpaper list. Entries are held in
+// the system's code page and cross to the control as UTF-16 converted with it.
 class ListBox : public Control, public WallpaperStrings {
  public:
   std::function<void()> onClick;     // selection changed by the user

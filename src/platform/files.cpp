@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cwctype>
 
 #include "platform/errors.h"
 #include "platform/win.h"
@@ -60,34 +63,127 @@ std::string ReadAll(const std::string& path) {
   return data;
 }
 
-void ReplaceWith(const std::string& path, std::string_view data) {
-  const std::string tmp = path + ".new";
-  {
-    Handle f(CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (f.h == INVALID_HANDLE_VALUE)
-      throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
-      DWORD put = 0;
-      ok = WriteFile(f.h, data.data() + done, chunk, &put, nullptr) && put == chunk;
-      done += put;
-    }
-    ok = ok && FlushFileBuffers(f.h);
-    if (!ok) {
-      CloseHandle(f.h);
-      f.h = INVALID_HANDLE_VALUE;
-      DeleteFileA(tmp.c_str());
-      throw WriteError("Stream write error");
-    }
+namespace {
+
+// A path past MAX_PATH reaches the file system in the \\?\ form, which takes it
+// whole; shorter ones stay as given, so relative paths keep working.
+std::wstring SystemForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// Temporary names are "<target>~<8 hex digits>.tmp": unique enough to be created
+// with CREATE_NEW, and recognisable, so the leftovers of an interrupted save (the
+// process killed) can be told from any file of the user's.
+constexpr wchar_t kTempTail[] = L".tmp";
+constexpr size_t kTempDigits = 8;
+
+std::wstring TempName(const std::wstring& target, uint32_t n) {
+  wchar_t digits[kTempDigits + 1];
+  swprintf(digits, kTempDigits + 1, L"%08x", n);
+  return target + L"~" + digits + kTempTail;
+}
+
+bool IsTempOf(std::wstring_view name, std::wstring_view target_name) {
+  const size_t want = target_name.size() + 1 + kTempDigits + 4;
+  if (name.size() != want || name.substr(0, target_name.size()) != target_name ||
+      name[target_name.size()] != L'~' || name.substr(want - 4) != kTempTail)
+    return false;
+  for (wchar_t c : name.substr(target_name.size() + 1, kTempDigits))
+    if (!iswxdigit(c)) return false;
+  return true;
+}
+
+// Removes what interrupted saves of `target` left beside it.
+void RemoveLeftovers(const std::wstring& target) {
+  const size_t slash = target.find_last_of(L"\\/:");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring name = target.substr(folder.size());
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(SystemForm(target + L"~*" + kTempTail).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        // Wine matches case-insensitively; the name must be ours exactly.
+        IsTempOf(found.cFileName, name))
+      DeleteFileW(SystemForm(folder + found.cFileName).c_str());
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+// A new, empty temporary file beside `target`, open for writing.
+HANDLE CreateTemp(const std::wstring& target, std::wstring& name) {
+  static uint32_t counter = 0;
+  uint32_t seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount() ^ (++counter * 40503u);
+  DWORD err = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    seed = seed * 1664525u + 1013904223u;
+    name = TempName(target, seed);
+    HANDLE h = CreateFileW(SystemForm(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    err = GetLastError();
+    // Taken by a file or a folder: try another name. Anything else is final.
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS && err != ERROR_ACCESS_DENIED)
+      break;
   }
-  if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  SetLastError(err);
+  return INVALID_HANDLE_VALUE;
+}
+
+// Puts the written temporary file in the target's place in one step (a rename).
+// An existing target hands its attributes on, and a folder, a read-only file or a
+// file held open without leave to delete is refused. (ReplaceFileW is not used:
+// under Wine it moves a folder aside, ignores the sharing of an open file and
+// leaves backup files of its own behind.)
+bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
+  const std::wstring t = SystemForm(target), n = SystemForm(temp);
+  const DWORD attrs = GetFileAttributesW(t.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES) {
+    if (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    SetFileAttributesW(n.c_str(), attrs);
+  }
+  return MoveFileExW(n.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+}  // namespace
+
+void ReplaceWith(const std::string& path, std::string_view data) {
+  const std::wstring target = WidePath(path);
+  std::wstring temp;
+  Handle f(CreateTemp(target, temp));
+  if (f.h == INVALID_HANDLE_VALUE)
+    throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < data.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
+    DWORD put = 0;
+    ok = WriteFile(f.h, data.data() + done, chunk, &put, nullptr) && put == chunk;
+    done += put;
+  }
+  ok = ok && FlushFileBuffers(f.h);
+  CloseHandle(f.h);
+  f.h = INVALID_HANDLE_VALUE;
+  if (!ok) {
+    DeleteFileW(SystemForm(temp).c_str());
+    throw WriteError("Stream write error");
+  }
+  if (!PutInPlace(temp, target)) {
     DWORD err = GetLastError();
-    DeleteFileA(tmp.c_str());
+    DeleteFileW(SystemForm(temp).c_str());
     throw FileCreateError(Quoted("Cannot create file", path, err));
   }
+  RemoveLeftovers(target);
 }
 
 std::string ModulePath() {

@@ -12,9 +12,10 @@ bool FileExists(const std::string& path);
 // Throws FileOpenError ("Cannot open file "%s". %s") when it cannot be opened.
 std::string ReadAll(const std::string& path);
 
-// Writes `data` beside `path` and then replaces `path` with it in one step, so a
-// failure at any moment leaves either the old file or the new one whole.
-// Throws FileCreateError or WriteError.
+// Writes `data` to a new temporary file beside `path` and then puts it in `path`'s
+// place in one step, so a failure or a kill at any moment leaves either the old file
+// or the new one whole, and no other file is touched. A replaced file keeps its
+// attributes; a read-only one is refused, as writing it in place would be. Throws FileCreateError or WriteError; the target is then unchanged.
 void ReplaceWith(const std::string& path, std::string_view data);
 
 // The executable's full path as the system reports the module's file name.

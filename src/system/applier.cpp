@@ -5,6 +5,8 @@
 #include "platform/registry.h"
 #include "platform/win.h"
 
+#include <cwctype>
+
 #include <wininet.h>
 #include <shlobj.h>
 
@@ -46,10 +48,23 @@ bool SetThroughSystem(const std::string& bmp) {
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
 }
 
-// Every missing folder on the way to `path`'s folder.
-void CreateFoldersFor(const std::string& path) {
-  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-    CreateDirectoryW(WidePath(path.substr(0, at)).c_str(), nullptr);
+// The folder of the converted bitmap, with every missing folder on the way,
+// provided it lies below a folder named by a full path that is not a drive's root.
+// Without the user's Local AppData folder the path reads "\Microsoft\..." and
+// would land at the root of the current drive.
+bool PrepareFolderOf(const std::string& path) {
+  const std::wstring w = WidePath(path);
+  const bool drive = w.size() > 2 && iswalpha(w[0]) && w[1] == L':' && w[2] == L'\\';
+  const bool unc = w.rfind(L"\\\\", 0) == 0;
+  const size_t folder_end = w.find_last_of(L'\\');
+  if (!(drive || unc) || folder_end == std::wstring::npos) return false;
+  const size_t parent_end = w.find_last_of(L'\\', folder_end - 1);
+  if (parent_end == std::wstring::npos || parent_end <= 2) return false;
+  for (size_t at = w.find(L'\\', 3); at != std::wstring::npos && at <= folder_end;
+       at = w.find(L'\\', at + 1))
+    CreateDirectoryW(w.substr(0, at).c_str(), nullptr);
+  const DWORD a = GetFileAttributesW(w.substr(0, folder_end).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // What the component itself does for a picture that is not a bitmap: decode it,
@@ -67,7 +82,7 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
       return picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     };
   if (!picture::Decode(format, files::ReadAll(path), screen, decoded, error)) return false;
-  CreateFoldersFor(bitmap_path);
+  if (!PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(decoded.pixels));
   return SetThroughSystem(bitmap_path);
 }

@@ -41,7 +41,12 @@ IniText IniText::Parse(std::string_view bytes) {
   doc.sections_.emplace_back();
   size_t pos = 0;
   // A UTF-8 byte-order mark from an editor is not part of the first line.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+  // It is written back, so that the file's first line keeps its meaning: a second
+  // mark would otherwise open the file and be dropped by the next read.
+  if (bytes.substr(0, 3) == kByteOrderMark) {
+    pos = 3;
+    doc.bom_ = true;
+  }
   while (pos < bytes.size()) {
     // Any run of CR and LF ends a line, so blank lines vanish with it.
     size_t end = bytes.find_first_of("\r\n", pos);
@@ -97,7 +102,7 @@ void IniText::AddBlankLines(size_t breaks) {
 }
 
 std::string IniText::Serialize() const {
-  std::string out;
+  std::string out = bom_ ? kByteOrderMark : "";
   for (const Section& s : sections_) {
     if (s.has_header) {
       out += s.header_raw;

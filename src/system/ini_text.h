@@ -49,7 +49,9 @@ class IniText {
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
 
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
   std::vector<Section> sections_;  // sections_[0]: lines before any header
+  bool bom_ = false;               // the file opened with a UTF-8 byte-order mark
 };
 
 namespace initext {

@@ -247,11 +247,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYENDSESSION:
       return WMQueryEndSession(wp, lp);
     case WM_ENDSESSION:
-      // The session ends with the process; the close query has saved everything.
-      if (wp) {
-        DestroyHandle();
-        Application::Get().Terminate();
-      }
+      WMEndSession(wp != FALSE);
       return 0;
     case WM_TIMER:
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();

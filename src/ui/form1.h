@@ -87,6 +87,7 @@ class TForm1 : public Window {
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   LRESULT WMQueryEndSession(WPARAM wp, LPARAM lp);
+  void WMEndSession(bool ending);
   void SpeedButton7Click();
   void PMExitClick();
 

@@ -102,8 +102,11 @@ inline std::vector<std::string> ListEntries(HWND list) {
   // Across processes the text comes marshalled as UTF-16.
   LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
-    wchar_t buf[1024] = L"";
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    LRESULT len = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring buf(static_cast<size_t>(len < 0 ? 0 : len) + 1, L'\0');
+    len = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(len < 0 ? 0 : static_cast<size_t>(len));
     out.push_back(FromWide(buf, CP_ACP));
   }
   return out;

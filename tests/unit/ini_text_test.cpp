@@ -90,6 +90,20 @@ TEST(IniTextWrite, KeepsWhatItDoesNotChange) {
             "0=new\r\n");
 }
 
+TEST(IniTextWrite, AByteOrderMarkIsKeptSoTheFirstLineKeepsItsMeaning) {
+  // Found by fuzzing: with the mark dropped on writing, a second mark opened the
+  // written file, the next read dropped it too, and "[FileList]" became a header.
+  for (const std::string file : {"\xEF\xBB\xBF[OPTIONS]\r\nInterval=10\r\n",
+                                 "\xEF\xBB\xBF\xEF\xBB\xBF[FileList]\r\nx=1\r\n"}) {
+    IniText ini = IniText::Parse(file);
+    EXPECT_EQ(ini.Serialize(), file);
+    ini.WriteString("FileList", "0", "entry");
+    IniText back = IniText::Parse(ini.Serialize());
+    EXPECT_EQ(back.ReadString("FileList", "0", ""), "entry");
+    EXPECT_EQ(back.Serialize(), ini.Serialize());
+  }
+}
+
 TEST(IniTextWrite, EraseRemovesEverySectionOfTheNameAndRoundTrips) {
   IniText ini = IniText::Parse("[FileList]\r\n0=a\r\n[x]\r\n[filelist]\r\n1=b\r\n");
   ini.EraseSection("FILELIST");

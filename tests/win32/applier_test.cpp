@@ -256,3 +256,26 @@ TEST_F(Applier, WithWinesStubARedPictureIsPaintedOnTheDesktop) {
       testutil::SaveScreenshot(shot);
   }
 }
+
+TEST_F(Applier, WithoutAUsableLocalAppDataTheConversionWritesNothing) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  const std::string jpeg = RedJpeg("red.jpg", 32, 24);
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  // Relative paths would land beside the current folder, "\Microsoft" at its
+  // drive's root: the shapes a missing or broken Local AppData value gives.
+  SetCurrentDirectoryA(dir.path().c_str());
+  const std::string root = dir.path().substr(0, 3);
+  ASSERT_FALSE(testutil::Exists(root + "Microsoft"));
+  for (const std::string bitmap :
+       {std::string(""), std::string("\\Microsoft\\WALLPAPER1.BMP"),
+        std::string("Microsoft\\WALLPAPER1.BMP"), root + "Microsoft\\WALLPAPER1.BMP"}) {
+    SCOPED_TRACE(bitmap);
+    EXPECT_FALSE(ApplyWallpaper(jpeg, 2, bitmap));
+    EXPECT_EQ(GetFileAttributesA((root + "Microsoft").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((dir / "Microsoft").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  SetCurrentDirectoryA(cwd);
+  EXPECT_EQ(Style(), "2") << "the placement values are written all the same";
+}

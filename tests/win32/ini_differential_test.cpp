@@ -122,11 +122,12 @@ TEST(IniFileObject, AFailedWriteLeavesTheOldFileWhole) {
   std::string file = dir / "s.ini";
   const std::string old = "[OPTIONS]\r\nInterval=5\r\n[Mine]\r\nx=1\r\n";
   testutil::WriteBytes(file, old);
-  // The new text cannot be written beside the old file.
-  CreateDirectoryA((file + ".new").c_str(), nullptr);
+  // The new text cannot take the old file's place.
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
   TIniFile ini(file);
   ini.WriteInteger("OPTIONS", "Interval", 9);
   EXPECT_ANY_THROW(ini.UpdateFile());
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(testutil::ReadBytes(file), old);
 }
 

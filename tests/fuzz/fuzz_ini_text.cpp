@@ -1,0 +1,39 @@
+// The settings file's text engine on any bytes: parsing keeps every line byte for
+// byte (line ends come back as CR LF, as the profile functions write them), and a
+// written value reads back.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "system/ini_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  IniText ini = IniText::Parse(bytes);
+  const std::string once = ini.Serialize();
+  // (A byte-order mark is dropped once on reading, so a second one that opened the
+  // file only goes on the next read.)
+  if (!once.starts_with("\xEF\xBB\xBF") && IniText::Parse(once).Serialize() != once) std::abort();
+  // A file with CR LF line ends throughout, and no byte-order mark, comes back as it was.
+  bool plain = bytes.empty() || bytes.ends_with("\r\n");
+  for (size_t i = 0; plain && i < bytes.size(); ++i)
+    if ((bytes[i] == '\r') != (i + 1 < bytes.size() && bytes[i + 1] == '\n') ||
+        (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ||
+        (bytes[i] == '\r' && i + 2 < bytes.size() && bytes[i + 2] == '\r'))
+      plain = false;
+  if (plain && !bytes.starts_with("\xEF\xBB\xBF") && once != bytes) std::abort();
+
+  // A value in a section that may or may not exist, under a key that may be there.
+  ini.ReadString("OPTIONS", "Interval", "");
+  ini.WriteString("OPTIONS", "Interval", "42");
+  ini.WriteString("Fuzz", "key", "value");
+  // A hand-made duplicate of the section may remain after an erase, as with the
+  // profile functions; what is written next is what reads back.
+  ini.EraseSection("FileList");
+  ini.WriteString("FileList", "0", "entry");
+  IniText again = IniText::Parse(ini.Serialize());
+  if (again.ReadString("OPTIONS", "Interval", "") != "42") std::abort();
+  if (again.ReadString("Fuzz", "key", "") != "value") std::abort();
+  if (again.ReadString("FileList", "0", "") != "entry") std::abort();
+  return 0;
+}

@@ -1,0 +1,55 @@
+// The picture decoders on any bytes: a file decodes or is refused with a reason,
+// and what decodes has the pixels its size promises.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/picture_decode.h"
+
+using picture::Decoded;
+using picture::Size;
+
+namespace {
+
+void Check(bool ok, const Decoded& d, const std::string& error) {
+  if (!ok) {
+    if (error.empty()) std::abort();
+    return;
+  }
+  const auto& p = d.pixels;
+  if (p.width <= 0 || p.height <= 0 || p.stride < static_cast<size_t>(p.width) * 3 ||
+      p.data.size() < p.stride * static_cast<size_t>(p.height))
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    Decoded d;
+    std::string error;
+    Check(picture::DecodeJpeg(
+              data, size,
+              [](Size) {
+                return Size{7, 5};
+              },
+              d, error),
+          d, error);
+  }
+  {
+    Decoded d;
+    std::string error;
+    Check(picture::DecodeJpeg(data, size, nullptr, d, error), d, error);
+  }
+  {
+    Decoded d;
+    std::string error;
+    Check(picture::DecodeGif(data, size, d, error), d, error);
+  }
+  {
+    Size s;
+    std::string error;
+    if (!picture::CheckBmp(data, size, s, error) && error.empty()) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+// The settings as the program loads and saves them, on any settings file: read
+// the options and the list, write them back, and read the result again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "system/ini_text.h"
+
+namespace {
+
+constexpr const char* kKeys[] = {"Interval", "Position", "Adding",   "RunWithWin",
+                                 "Sort",     "Work",     "LastWallp"};
+
+std::vector<std::string> ReadList(const IniText& ini) {
+  std::vector<std::string> list;
+  for (int n = 0;; ++n) {
+    std::string v = ini.ReadString("FileList", text::IntToStr(n), "");
+    if (v.empty()) break;
+    list.push_back(std::move(v));
+  }
+  return list;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  IniText ini = IniText::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  int options[7];
+  for (int i = 0; i < 7; ++i)
+    options[i] = text::ParseIniInteger(ini.ReadString("OPTIONS", kKeys[i], "")).value_or(i);
+  const std::vector<std::string> list = ReadList(ini);
+
+  for (int i = 0; i < 7; ++i) ini.WriteString("OPTIONS", kKeys[i], text::IntToStr(options[i]));
+  ini.EraseSection("FileList");
+  for (size_t i = 0; i < list.size(); ++i)
+    ini.WriteString("FileList", text::IntToStr(static_cast<int64_t>(i)), list[i]);
+
+  const IniText saved = IniText::Parse(ini.Serialize());
+  for (int i = 0; i < 7; ++i)
+    if (text::ParseIniInteger(saved.ReadString("OPTIONS", kKeys[i], "")) != options[i])
+      std::abort();
+  // Each entry reads back as a value written alone would: the profile rules may
+  // drop one more pair of quotes, never an entry.
+  const std::vector<std::string> again = ReadList(saved);
+  if (again.size() > list.size()) std::abort();
+  for (size_t i = 0; i < list.size(); ++i) {
+    IniText alone;
+    alone.WriteString("s", "k", list[i]);
+    const std::string expect = IniText::Parse(alone.Serialize()).ReadString("s", "k", "");
+    if (expect.empty() ? again.size() != i : (i >= again.size() || again[i] != expect))
+      std::abort();
+    if (expect.empty()) break;
+  }
+  return 0;
+}
