@@ -75,6 +75,7 @@ bool AcceptedForDrop(std::string_view path) {
 
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
                const FileExistsFn& exists) {
+  ListUpdate update(list);
   AddingSession session(list, exists);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);

@@ -15,6 +15,7 @@ void TForm1::Button1Click() {
 void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   dialog.Options = OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
   if (!dialog.Execute(Handle())) return;
+  ListUpdate update(list);
   listops::AddingSession session(list, files::FileExists);
   for (const std::string& path : dialog.Files)
     if (!session.Contains(path)) session.Add(path);
@@ -58,7 +59,6 @@ void TForm1::DialogSelectionChanged(const std::string& path) {
   try {
     DialogPreview.Load(path);
   } catch (...) {
-    DialogPreview.picture.Clear();
+    DialogPreview.Clear();
   }
-  InvalidateRect(DialogPreview.Handle(), nullptr, FALSE);
 }

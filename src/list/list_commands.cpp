@@ -28,7 +28,15 @@ std::string TForm1::SelectPrev() {
 }
 
 void TForm1::Button7Click() {
-  listops::DeleteSelected(ListBox1, [] { Application::Get().ProcessMessages(); });
+  // Waiting events run between deletions, as they always did; asking for them
+  // costs a round trip to the Wine server, far more than a deletion, so it is
+  // asked at most every few milliseconds.
+  DWORD asked = GetTickCount();
+  listops::DeleteSelected(ListBox1, [&asked] {
+    if (GetTickCount() - asked < 10) return;
+    Application::Get().ProcessMessages();
+    asked = GetTickCount();
+  });
   UpdatePreview();
 }
 

@@ -22,6 +22,7 @@ bool ListContains(std::string_view path, const StringList& list) {
 void CleanList(StringList& list, const FileExistsFn& exists) {
   try {
     if (list.Count() < 2) return;
+    ListUpdate update(list);
     int i = 1;
     while (i < list.Count()) {
       std::string e = list.Get(i);
@@ -41,6 +42,7 @@ void ReverseList(StringList& list) {
 }
 
 void DeleteSelected(WallpaperStrings& list, const std::function<void()>& pump) {
+  ListUpdate update(list);
   int i = 0;
   while (i < list.Count()) {
     if (list.Selected(i)) {

@@ -39,10 +39,7 @@ void Application::Finalize() {
 int Application::Run() {
   if (ShowMainForm && MainForm && !terminated_) ShowWindow(MainForm, SW_SHOW);
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
   terminated_ = true;
   return 0;
 }
@@ -67,9 +64,19 @@ void Application::ProcessMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Dispatch(msg);
   }
+}
+
+void Application::Dispatch(const MSG& msg) {
+  for (const auto& o : observers_) o.second(msg);
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void Application::Observe(const void* owner, std::function<void(const MSG&)> observer) {
+  std::erase_if(observers_, [owner](const auto& o) { return o.first == owner; });
+  if (observer) observers_.emplace_back(owner, std::move(observer));
 }
 
 int Application::Box(std::string_view text, std::string_view caption, UINT flags) {

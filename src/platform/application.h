@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/win.h"
 
@@ -39,11 +41,17 @@ class Application {
   // A message box owned by the hidden application window (1251 texts).
   int Box(std::string_view text, std::string_view caption, UINT flags);
 
+  // Sees every message that the program's own loops take from the queue, before
+  // it is dispatched; one observer per owner, removed by passing none.
+  void Observe(const void* owner, std::function<void(const MSG&)> observer);
+
   // Replaces the modal boxes while tests run; returns the button to report.
   std::function<int(std::string_view text, std::string_view caption, UINT flags)> box_hook;
 
  private:
   Application() = default;
+  void Dispatch(const MSG& msg);
+  std::vector<std::pair<const void*, std::function<void(const MSG&)>>> observers_;
   HINSTANCE instance_ = nullptr;
   HWND handle_ = nullptr;
   bool com_ = false;

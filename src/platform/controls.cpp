@@ -148,6 +148,19 @@ static bool TextLessThan(const std::string& a, const std::string& b) {
                         b.data(), static_cast<int>(b.size())) == CSTR_LESS_THAN;
 }
 
+// The key of the same comparison: keys compared byte for byte (as std::string
+// compares) order as TextLessThan does, so a whole list is sorted with one key
+// per entry instead of two conversions and a comparison call per pair.
+static std::string SortKey(const std::string& s) {
+  const std::wstring w = WidePath(s);
+  const int n = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
+                             static_cast<int>(w.size()), nullptr, 0);
+  std::string key(static_cast<size_t>(n), '\0');
+  LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
+               static_cast<int>(w.size()), reinterpret_cast<LPWSTR>(key.data()), n);
+  return key;
+}
+
 int ListBox::SortedPlace(const std::string& s) const {
   int lo = 0, hi = Count();
   while (lo < hi) {
@@ -174,15 +187,26 @@ void ListBox::Clear() {
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
-  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  ListUpdate update(*this);
   Clear();
   if (sorted_) {
-    std::vector<std::string> sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(), TextLessThan);
-    for (const auto& s : sorted) AddRaw(s, -1);
+    std::vector<std::pair<std::string, const std::string*>> keyed;
+    keyed.reserve(items.size());
+    for (const auto& s : items) keyed.emplace_back(SortKey(s), &s);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& k : keyed) AddRaw(*k.second, -1);
   } else {
     for (const auto& s : items) AddRaw(s, -1);
   }
+}
+
+void ListBox::BeginUpdate() {
+  if (updating_++ == 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
+void ListBox::EndUpdate() {
+  if (--updating_ > 0) return;
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }

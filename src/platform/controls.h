@@ -85,11 +85,14 @@ class ListBox : public Control, public WallpaperStrings {
   void SetSelected(int i, bool on) override;
   bool Sorted() const override { return sorted_; }
   void SetSorted(bool on) override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
 
  private:
   int SortedPlace(const std::string& s) const;
   void AddRaw(const std::string& s, int at);
   bool sorted_ = false;
+  int updating_ = 0;
 };
 
 // A timer of the owner window, identified by `id`.

@@ -376,13 +376,56 @@ picture::Size PictureView::Area() const {
   return {r.right, r.bottom};
 }
 
-void PictureView::Load(const std::string& path) {
+PictureView::~PictureView() {
+  if (fitted_) DeleteObject(fitted_);
+}
+
+void PictureView::Decode(const std::string& path) {
   picture::Size area = Area();
   picture.LoadFromFile(path, [area](picture::Size full) {
     preview::Placement p = preview::Fit(full, area);
     return picture::Size{p.width, p.height};
   });
+}
+
+void PictureView::Load(const std::string& path) {
+  Decode(path);
+  path_ = path;
+  Fit(false);
+}
+
+void PictureView::Clear() {
+  picture.Clear();
+  path_.clear();
+  Fit(false);
+}
+
+void PictureView::Fit(bool may_decode) {
+  if (fitted_) DeleteObject(fitted_);
+  fitted_ = nullptr;
   InvalidateRect(Handle(), nullptr, FALSE);
+  if (picture.Empty()) return;
+  const picture::Size full{picture.Width(), picture.Height()};
+  preview::Placement p = preview::Fit(full, Area());
+  const picture::Size held = picture.Held();
+  if (may_decode && (p.width > held.width || p.height > held.height) && held != full &&
+      !path_.empty()) {
+    try {
+      Decode(path_);
+    } catch (...) {
+      // The file changed or went: the reduced picture stays, drawn a little soft.
+    }
+  }
+  if (p.width <= 0 || p.height <= 0) return;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  fitted_ = CreateCompatibleBitmap(screen, p.width, p.height);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, fitted_);
+  picture.Draw(mem, RECT{0, 0, p.width, p.height});
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  fitted_at_ = RECT{p.left, p.top, p.left + p.width, p.top + p.height};
 }
 
 void PictureView::Paint(HDC dc) {
@@ -391,10 +434,13 @@ void PictureView::Paint(HDC dc) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetParent(Handle()), WM_GETFONT, 0, 0));
   DrawCentred(dc, r, caption_, font, GetSysColor(COLOR_BTNTEXT));
-  if (picture.Empty()) return;
-  preview::Placement p = preview::Fit({picture.Width(), picture.Height()}, Area());
-  RECT at{p.left, p.top, p.left + p.width, p.top + p.height};
-  picture.Draw(dc, at);
+  if (!fitted_) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, fitted_);
+  BitBlt(dc, fitted_at_.left, fitted_at_.top, fitted_at_.right - fitted_at_.left,
+         fitted_at_.bottom - fitted_at_.top, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
 }
 
 LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -402,12 +448,14 @@ LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (onDblClick) onDblClick();
     return 0;
   }
+  if (msg == WM_SIZE) Fit(true);
   return PaintedWindow::WndProc(msg, wp, lp);
 }
 
 // --- Hints -------------------------------------------------------------------
 
 Hints::~Hints() {
+  Application::Get().Observe(this, nullptr);
   if (tip_) DestroyWindow(tip_);
 }
 
@@ -417,6 +465,10 @@ void Hints::Create(HWND owner) {
                          WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                          Application::Get().Instance(), nullptr);
+  Application::Get().Observe(this, [this](const MSG& msg) {
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+      SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+  });
 }
 
 TTTOOLINFOW Hints::Tool(HWND control, UINT flags, wchar_t* text) const {
@@ -431,7 +483,7 @@ TTTOOLINFOW Hints::Tool(HWND control, UINT flags, wchar_t* text) const {
 
 void Hints::Add(HWND control, std::string_view text) {
   std::wstring w = Wide(text);
-  TTTOOLINFOW ti = Tool(control, TTF_IDISHWND | TTF_SUBCLASS, w.data());
+  TTTOOLINFOW ti = Tool(control, TTF_IDISHWND, w.data());
   SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 

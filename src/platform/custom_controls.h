@@ -121,15 +121,25 @@ class PictureView : public PaintedWindow {
   void Create(HWND parent, std::string_view background_caption, int x, int y, int w, int h);
   void Move(int x, int y, int w, int h);
   picture::Size Area() const;
+  ~PictureView() override;
   // Loads `path` to be drawn at this view's size; throws like Picture::LoadFromFile.
   void Load(const std::string& path);
+  void Clear();
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(HDC dc) override;
 
  private:
+  // Draws the picture once, scaled smoothly to the view's present size, so that a
+  // repaint is a plain copy; a picture held reduced is decoded again when the
+  // view has grown past it.
+  void Fit(bool may_decode);
+  void Decode(const std::string& path);
   std::wstring caption_;
+  std::string path_;  // of the picture shown
+  HBITMAP fitted_ = nullptr;
+  RECT fitted_at_{};
 };
 
 // The tooltips that show the hints of controls.
@@ -137,6 +147,11 @@ class Hints {
  public:
   ~Hints();
   void Create(HWND owner);
+  // The tooltip sees the control's mouse messages through the application's
+  // message loop, not through a subclass of the control: under Wine such a
+  // subclass costs a server round trip on every message (a list of thousands of
+  // entries filled in seconds instead of milliseconds) and passes ANSI text
+  // through a fixed buffer.
   void Add(HWND control, std::string_view text);
   void Set(HWND control, std::string_view text);
   std::string Get(HWND control) const;

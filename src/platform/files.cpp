@@ -46,16 +46,44 @@ bool FileExists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ReadAll(const std::string& path) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (f.h == INVALID_HANDLE_VALUE)
+ReadOnlyFile::ReadOnlyFile(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE)
     throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  CloseHandle(handle_);
+}
+
+uint64_t ReadOnlyFile::Size() const {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handle_, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+}
+
+bool ReadOnlyFile::ReadAt(uint64_t offset, void* buf, size_t size) const {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return false;
+  auto* p = static_cast<char*>(buf);
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 24));
+    DWORD got = 0;
+    if (!ReadFile(handle_, p, chunk, &got, nullptr) || got == 0) return false;
+    p += got;
+    size -= got;
+  }
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  ReadOnlyFile f(path);
   std::string data;
   char buf[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr))
+    if (!ReadFile(f.handle_, buf, sizeof buf, &got, nullptr))
       throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
     if (got == 0) break;
     data.append(buf, got);

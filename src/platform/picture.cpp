@@ -1,6 +1,8 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -30,15 +32,29 @@ namespace {
   throw PictureError(what + " (" + path + ")");
 }
 
-std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path) {
-  // The system's loader accepts a file cut short and shows garbage; a bitmap
-  // that is not whole is refused first.
-  std::string data = files::ReadAll(path);
-  picture::Size stated;
+std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
+                                             const picture::CoverFor& cover_for) {
+  // The headers first: a bitmap that is not whole is refused (the system's
+  // loader would show garbage), and a plain one is read a band of rows at a
+  // time, reduced on the way, so a large picture is never held whole.
+  files::ReadOnlyFile file(path);
+  const uint64_t size = file.Size();
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
+  picture::BmpLayout layout;
   std::string error;
-  if (!picture::CheckBmp(reinterpret_cast<const uint8_t*>(data.data()), data.size(), stated, error))
-    Fail(error, path);
+  if (!file.ReadAt(0, head.data(), head.size()) ||
+      !picture::ParseBmp(head.data(), head.size(), size, layout, error))
+    Fail(error.empty() ? "Not a bitmap" : error, path);
   auto c = std::make_unique<Picture::Content>();
+  if (layout.Plain()) {
+    picture::Decoded decoded;
+    auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
+    if (!picture::DecodeBmp(layout, read, cover_for, decoded, error)) Fail(error, path);
+    c->size = decoded.size;
+    c->pixels = std::move(decoded.pixels);
+    return c;
+  }
+  // Run-length and other kinds: the system's loader.
   c->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   BITMAP bm{};
@@ -128,7 +144,7 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
   const Format format = picture::FormatOf(path);
   switch (format) {
     case Format::kBmp:
-      next = LoadBitmap(path);
+      next = LoadBitmap(path, cover_for);
       break;
     case Format::kIco:
       next = LoadIcon(path);
@@ -162,6 +178,11 @@ int Picture::Width() const {
 }
 int Picture::Height() const {
   return content_ ? content_->size.height : 0;
+}
+picture::Size Picture::Held() const {
+  if (!content_) return {};
+  if (!content_->pixels.data.empty()) return {content_->pixels.width, content_->pixels.height};
+  return content_->size;
 }
 
 void Picture::Draw(HDC dc, const RECT& r) const {

@@ -28,6 +28,9 @@ class Picture {
   void Clear();
   int Width() const;  // the picture's own size, as its decoder reports it
   int Height() const;
+  // How many pixels are held: less than the picture's own size when it was
+  // decoded reduced.
+  picture::Size Held() const;
   // Draws the picture into `r`, smoothly scaled.
   void Draw(HDC dc, const RECT& r) const;
 

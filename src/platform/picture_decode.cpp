@@ -47,6 +47,63 @@ int JpegScaleFor(Size picture, Size cover) {
   return 8;
 }
 
+Size ReducedSize(Size full, const CoverFor& cover_for) {
+  if (!cover_for) return full;
+  const Size cover = cover_for(full);
+  if (cover.width <= 0 || cover.height <= 0) return full;
+  if (cover.width >= full.width && cover.height >= full.height) return full;
+  return {std::min(cover.width, full.width), std::min(cover.height, full.height)};
+}
+
+bool Reducer::Start(Size source, Size target) {
+  if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0 ||
+      target.width > source.width || target.height > source.height ||
+      int64_t{target.width} * target.height > kMaxPixels / 8)
+    return false;
+  source_ = source;
+  target_ = target;
+  column_.resize(static_cast<size_t>(source.width));
+  per_column_.assign(static_cast<size_t>(target.width), 0);
+  per_row_.assign(static_cast<size_t>(target.height), 0);
+  for (int x = 0; x < source.width; ++x) {
+    column_[static_cast<size_t>(x)] = static_cast<int>(int64_t{x} * target.width / source.width);
+    ++per_column_[static_cast<size_t>(column_[static_cast<size_t>(x)])];
+  }
+  for (int y = 0; y < source.height; ++y)
+    ++per_row_[static_cast<size_t>(int64_t{y} * target.height / source.height)];
+  sums_.assign(static_cast<size_t>(target.width) * target.height * 3, 0);
+  return true;
+}
+
+void Reducer::AddRow(int y, const uint8_t* bgr) {
+  if (y < 0 || y >= source_.height) return;
+  const size_t ty = static_cast<size_t>(int64_t{y} * target_.height / source_.height);
+  uint64_t* row = sums_.data() + ty * static_cast<size_t>(target_.width) * 3;
+  for (int x = 0; x < source_.width; ++x, bgr += 3) {
+    uint64_t* p = row + static_cast<size_t>(column_[static_cast<size_t>(x)]) * 3;
+    p[0] += bgr[0];
+    p[1] += bgr[1];
+    p[2] += bgr[2];
+  }
+}
+
+Pixels Reducer::Finish() {
+  Pixels out;
+  out.Allocate(target_.width, target_.height);
+  for (int y = 0; y < target_.height; ++y) {
+    const uint64_t* sum = sums_.data() + static_cast<size_t>(y) * target_.width * 3;
+    uint8_t* row = out.Row(y);
+    for (int x = 0; x < target_.width; ++x) {
+      const uint64_t n =
+          uint64_t{per_row_[static_cast<size_t>(y)]} * per_column_[static_cast<size_t>(x)];
+      for (int c = 0; c < 3; ++c)
+        row[x * 3 + c] = static_cast<uint8_t>((sum[x * 3 + c] + n / 2) / n);
+    }
+  }
+  sums_ = {};
+  return out;
+}
+
 namespace {
 
 // libjpeg reports fatal errors by calling error_exit, which must not return:
@@ -178,8 +235,12 @@ const char* GifReason(int code) {
   return s ? s : "GIF decoding failed";
 }
 
-// Draws the image whose descriptor was just read onto the canvas.
-bool DrawGifFrame(GifFileType* gif, int transparent, Pixels& canvas, std::string& error) {
+// Draws the image whose descriptor was just read onto a white canvas of
+// `canvas`, handing over each canvas row once, whole, in the order the file
+// gives them (interlaced frames give theirs in four passes).
+bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas,
+                  const std::function<void(int y, const uint8_t* bgr)>& put_row,
+                  std::string& error) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map) {
@@ -191,17 +252,22 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Pixels& canvas, std::string
     return false;
   }
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+  const std::vector<uint8_t> white(static_cast<size_t>(canvas.width) * 3, 255);
+  std::vector<uint8_t> row(white.size());
+  std::vector<bool> covered(static_cast<size_t>(canvas.height), false);
   auto put_line = [&](int y) {
     int cy = d.Top + y;
-    if (cy < 0 || cy >= canvas.height) return;
-    uint8_t* row = canvas.Row(cy);
+    if (cy < 0 || cy >= canvas.height || covered[static_cast<size_t>(cy)]) return;
+    covered[static_cast<size_t>(cy)] = true;
+    row = white;
     for (int x = 0; x < d.Width; ++x) {
       int cx = d.Left + x, idx = line[static_cast<size_t>(x)];
       if (cx < 0 || cx >= canvas.width || idx == transparent || idx >= map->ColorCount) continue;
       const GifColorType& c = map->Colors[idx];
-      uint8_t* p = row + cx * 3;
+      uint8_t* p = row.data() + cx * 3;
       p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
     }
+    put_row(cy, row.data());
   };
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   int passes = d.Interlace ? 4 : 1;
@@ -215,12 +281,16 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Pixels& canvas, std::string
       put_line(y);
     }
   }
+  // Transparent and uncovered parts show white, as on a blank page.
+  for (int y = 0; y < canvas.height; ++y)
+    if (!covered[static_cast<size_t>(y)]) put_row(y, white.data());
   return true;
 }
 
 }  // namespace
 
-bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error) {
+bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
+               const CoverFor& cover_for) {
   GifSource src{data, size};
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, GifRead, &code));
@@ -230,12 +300,28 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
   }
   Decoded result;
   result.size = {gif->SWidth, gif->SHeight};
-  if (!result.pixels.Allocate(gif->SWidth, gif->SHeight)) {
+  if (gif->SWidth <= 0 || gif->SHeight <= 0 || int64_t{gif->SWidth} * gif->SHeight > kMaxPixels) {
     error = "GIF has a bad size";
     return false;
   }
-  // Transparent and uncovered parts show white, as on a blank page.
-  std::fill(result.pixels.data.begin(), result.pixels.data.end(), uint8_t{255});
+  const Size reduced = ReducedSize(result.size, cover_for);
+  Reducer reducer;
+  std::function<void(int, const uint8_t*)> put_row;
+  if (reduced == result.size) {
+    if (!result.pixels.Allocate(gif->SWidth, gif->SHeight)) {
+      error = "GIF has a bad size";
+      return false;
+    }
+    put_row = [&](int y, const uint8_t* bgr) {
+      std::memcpy(result.pixels.Row(y), bgr, static_cast<size_t>(result.size.width) * 3);
+    };
+  } else {
+    if (!reducer.Start(result.size, reduced)) {
+      error = "GIF has a bad size";
+      return false;
+    }
+    put_row = [&](int y, const uint8_t* bgr) { reducer.AddRow(y, bgr); };
+  }
   int transparent = -1;
   for (;;) {
     GifRecordType type;
@@ -269,7 +355,8 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
         error = GifReason(gif->Error);
         return false;
       }
-      if (!DrawGifFrame(gif.get(), transparent, result.pixels, error)) return false;
+      if (!DrawGifFrame(gif.get(), transparent, result.size, put_row, error)) return false;
+      if (reduced != result.size) result.pixels = reducer.Finish();
       out = std::move(result);
       return true;
     }
@@ -280,42 +367,174 @@ bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Dec
             std::string& error) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   if (format == Format::kJpeg) return DecodeJpeg(bytes, file.size(), cover_for, out, error);
-  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error);
+  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error, cover_for);
   error = "Not a JPEG or GIF picture";
   return false;
 }
 
-bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
+bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& out,
+              std::string& error) {
   auto u16 = [&](size_t at) { return static_cast<uint32_t>(data[at] | data[at + 1] << 8); };
   auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') {
+  if (size < 14 + 12 || file_size < 14 + 12 || data[0] != 'B' || data[1] != 'M') {
     error = "Not a bitmap";
     return false;
   }
   const uint32_t offset = u32(10), header = u32(14);
   int64_t w, h;
-  uint32_t bpp, compression = 0, image_size = 0;
+  uint32_t bpp, compression = 0, image_size = 0, colours = 0;
   if (header == 12) {  // the old OS/2 header
     w = u16(18), h = static_cast<int16_t>(u16(20)), bpp = u16(24);
   } else if (header >= 40 && size >= 14 + 40) {
     w = static_cast<int32_t>(u32(18)), h = static_cast<int32_t>(u32(22)), bpp = u16(28);
-    compression = u32(30), image_size = u32(34);
+    compression = u32(30), image_size = u32(34), colours = u32(46);
   } else {
     error = "Bitmap header is damaged";
     return false;
   }
   const int64_t rows = h < 0 ? -h : h;
-  if (w <= 0 || rows == 0 || w * rows > kMaxPixels || bpp == 0 || bpp > 32 || offset > size) {
+  if (w <= 0 || rows == 0 || w * rows > kMaxPixels || bpp == 0 || bpp > 32 || offset > file_size) {
     error = "Bitmap header is damaged";
     return false;
   }
   const bool rle = compression == 1 || compression == 2;  // BI_RLE8, BI_RLE4
-  const int64_t needed = rle ? image_size : ((w * bpp + 31) / 32) * 4 * rows;
-  if (static_cast<int64_t>(size - offset) < needed) {
+  const int64_t stride = ((w * bpp + 31) / 32) * 4;
+  const int64_t needed = rle ? image_size : stride * rows;
+  if (static_cast<int64_t>(file_size - offset) < needed) {
     error = "Bitmap file is truncated";
     return false;
   }
-  out = {static_cast<int>(w), static_cast<int>(rows)};
+  BmpLayout l;
+  l.size = {static_cast<int>(w), static_cast<int>(rows)};
+  l.top_down = h < 0;
+  l.bits = static_cast<int>(bpp);
+  l.compression = compression;
+  l.offset = offset;
+  l.stride = static_cast<size_t>(stride);
+  // Colours for the plain kinds that need them; what the file lacks stays black.
+  size_t at = 14 + header;
+  if (compression == 3 && size >= 14 + 40 + 12) {
+    for (int c = 0; c < 3; ++c) l.masks[c] = u32(14 + 40 + 4 * c);
+    if (header == 40) at += 12;
+  } else if (bpp == 16) {
+    l.masks[0] = 0x7C00, l.masks[1] = 0x03E0, l.masks[2] = 0x001F;
+  } else if (bpp == 32) {
+    l.masks[0] = 0xFF0000, l.masks[1] = 0xFF00, l.masks[2] = 0xFF;
+  }
+  if (bpp <= 8) {
+    const size_t entry = header == 12 ? 3 : 4;
+    size_t count = colours && colours < (1u << bpp) ? colours : (size_t{1} << bpp);
+    l.palette.assign(count * 3, 0);
+    for (size_t i = 0; i < count && at + entry * (i + 1) <= std::min<uint64_t>(size, offset); ++i)
+      std::memcpy(&l.palette[i * 3], data + at + entry * i, 3);
+  }
+  out = std::move(l);
+  return true;
+}
+
+bool BmpLayout::Plain() const {
+  if (compression == 0)
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  return compression == 3 && (bits == 16 || bits == 32);
+}
+
+bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
+  BmpLayout layout;
+  if (!ParseBmp(data, size, size, layout, error)) return false;
+  out = layout.size;
+  return true;
+}
+
+namespace {
+
+// One colour channel of a packed pixel, widened to eight bits.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+  explicit Channel(uint32_t m) : mask(m) {
+    if (!m) return;
+    while (!((m >> shift) & 1)) ++shift;
+    max = m >> shift;
+  }
+  uint8_t Of(uint32_t v) const {
+    return max ? static_cast<uint8_t>(((v & mask) >> shift) * 255 / max) : 0;
+  }
+};
+
+void BmpRowToBgr(const BmpLayout& l, const uint8_t* in, uint8_t* out, const Channel (&ch)[3]) {
+  const int w = l.size.width;
+  const size_t colours = l.palette.size() / 3;
+  switch (l.bits) {
+    case 24:
+      std::memcpy(out, in, static_cast<size_t>(w) * 3);
+      return;
+    case 16:
+    case 32:
+      for (int x = 0; x < w; ++x, out += 3) {
+        uint32_t v =
+            l.bits == 16
+                ? static_cast<uint32_t>(in[2 * x] | in[2 * x + 1] << 8)
+                : static_cast<uint32_t>(in[4 * x] | in[4 * x + 1] << 8 | in[4 * x + 2] << 16 |
+                                        static_cast<uint32_t>(in[4 * x + 3]) << 24);
+        out[0] = ch[2].Of(v), out[1] = ch[1].Of(v), out[2] = ch[0].Of(v);
+      }
+      return;
+    default:  // 1, 4 or 8 bits: palette indices, most significant bits first
+      for (int x = 0; x < w; ++x, out += 3) {
+        const int bit = x * l.bits;
+        const size_t idx = (in[bit / 8] >> (8 - l.bits - bit % 8)) & ((1u << l.bits) - 1);
+        if (idx < colours)
+          std::memcpy(out, &l.palette[idx * 3], 3);
+        else
+          out[0] = out[1] = out[2] = 0;
+      }
+  }
+}
+
+}  // namespace
+
+bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for, Decoded& out,
+               std::string& error) {
+  if (!l.Plain()) {
+    error = "Bitmap kind not read here";
+    return false;
+  }
+  Decoded result;
+  result.size = l.size;
+  const Size target = ReducedSize(l.size, cover_for);
+  Reducer reducer;
+  const bool reduce = target != l.size;
+  if (reduce ? !reducer.Start(l.size, target)
+             : !result.pixels.Allocate(l.size.width, l.size.height)) {
+    error = "Picture too large";
+    return false;
+  }
+  const Channel ch[3] = {Channel(l.masks[0]), Channel(l.masks[1]), Channel(l.masks[2])};
+  const int rows_per_band = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / l.stride));
+  std::vector<uint8_t> band;
+  std::vector<uint8_t> bgr(static_cast<size_t>(l.size.width) * 3);
+  for (int first = 0; first < l.size.height; first += rows_per_band) {
+    const int n = std::min(rows_per_band, l.size.height - first);
+    band.resize(l.stride * static_cast<size_t>(n));
+    if (!read(l.offset + l.stride * static_cast<uint64_t>(first), band.data(), band.size())) {
+      error = "Bitmap file cannot be read";
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int stored = first + i;
+      const int y = l.top_down ? stored : l.size.height - 1 - stored;
+      const uint8_t* in = band.data() + l.stride * static_cast<size_t>(i);
+      if (reduce) {
+        BmpRowToBgr(l, in, bgr.data(), ch);
+        reducer.AddRow(y, bgr.data());
+      } else {
+        BmpRowToBgr(l, in, result.pixels.Row(y), ch);
+      }
+    }
+  }
+  if (reduce) result.pixels = reducer.Finish();
+  out = std::move(result);
   return true;
 }
 

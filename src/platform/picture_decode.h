@@ -56,15 +56,69 @@ using CoverFor = std::function<Size(Size full)>;
 bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
                 std::string& error);
 
-// The first frame of a GIF through giflib, on the logical screen's canvas.
-bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error);
+// The first frame of a GIF through giflib, on the logical screen's canvas. With
+// `cover_for`, a canvas larger than the cover is reduced to it line by line, so
+// the whole canvas is never held.
+bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
+               const CoverFor& cover_for = nullptr);
+
+// What a BMP file's headers say, checked against the file's size.
+struct BmpLayout {
+  Size size;
+  bool top_down = false;
+  int bits = 0;                  // per pixel
+  uint32_t compression = 0;      // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields, ...
+  uint64_t offset = 0;           // of the pixel data
+  size_t stride = 0;             // bytes per stored row
+  std::vector<uint8_t> palette;  // blue, green, red per entry
+  uint32_t masks[3] = {};        // red, green, blue, for 16 and 32 bits
+  // Whether DecodeBmp reads it (every uncompressed kind); else only the system can.
+  bool Plain() const;
+};
+// The headers are the file's first bytes (at least 14 + the header's size, plus
+// the masks and the palette when there are any; more does no harm).
+bool ParseBmp(const uint8_t* head, size_t head_size, uint64_t file_size, BmpLayout& out,
+              std::string& error);
+// How many bytes ParseBmp wants to see at most.
+inline constexpr size_t kBmpHeadMax = 14 + 124 + 12 + 256 * 4;
 
 // Checks that a BMP file is whole: its headers are sane and the pixel data the
 // header promises is present. Gives the size the header states.
 bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error);
 
-// A whole JPEG or GIF file by `format` (the cover applies to JPEG only); any
-// other format is refused with a reason.
+// Reads `size` bytes at `offset` of the file; false when it cannot.
+using ReadAt = std::function<bool(uint64_t offset, uint8_t* buf, size_t size)>;
+// The pixels of a plain BMP, read a band of rows at a time, reduced on the way to
+// `cover_for`'s size when the picture is larger.
+bool DecodeBmp(const BmpLayout& layout, const ReadAt& read, const CoverFor& cover_for, Decoded& out,
+               std::string& error);
+
+// Pixels reduced by area averaging: each source pixel adds to the target pixel
+// it falls in, so rows may come in any order (an interlaced GIF) and the source
+// is never held whole.
+class Reducer {
+ public:
+  // `target` no larger than `source` in either direction; false when the target
+  // cannot be held.
+  bool Start(Size source, Size target);
+  // Row y of the source: source.width pixels, blue, green, red.
+  void AddRow(int y, const uint8_t* bgr);
+  // The averaged target; the reducer is spent.
+  Pixels Finish();
+
+ private:
+  Size source_, target_;
+  std::vector<int> column_;                     // source x -> target x
+  std::vector<uint32_t> per_column_, per_row_;  // source pixels per target column, row
+  std::vector<uint64_t> sums_;
+};
+
+// The size a picture of `full` is reduced to for `cover_for`: the cover where the
+// picture is larger in either direction, clipped to the picture; else `full`.
+Size ReducedSize(Size full, const CoverFor& cover_for);
+
+// A whole JPEG or GIF file by `format`, reduced for `cover_for` where it can be;
+// any other format is refused with a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
             std::string& error);
 

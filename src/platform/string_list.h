@@ -16,10 +16,12 @@ class StringList {
   virtual void Delete(int i) = 0;
   virtual void Clear() = 0;
   // Replaces every entry by those given: clear, then add each in order.
-  virtual void Assign(const std::vector<std::string>& items) {
-    Clear();
-    for (const auto& s : items) Add(s);
-  }
+  virtual void Assign(const std::vector<std::string>& items);
+  // Bracket a run of changes, nested or not: a list shown on screen (the list
+  // control) then updates its scroll bars and repaints once, at the end, instead
+  // of at every change, which costs far more than the change itself.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
   std::vector<std::string> ToVector() const {
     std::vector<std::string> v;
     v.reserve(static_cast<size_t>(Count()));
@@ -42,6 +44,24 @@ class WallpaperStrings : public StringList {
   // Setting re-orders the entries; either change keeps the index number and clears all marks.
   virtual void SetSorted(bool on) = 0;
 };
+
+// BeginUpdate for a scope.
+class ListUpdate {
+ public:
+  explicit ListUpdate(StringList& list) : list_(list) { list_.BeginUpdate(); }
+  ~ListUpdate() { list_.EndUpdate(); }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+
+ private:
+  StringList& list_;
+};
+
+inline void StringList::Assign(const std::vector<std::string>& items) {
+  ListUpdate update(*this);
+  Clear();
+  for (const auto& s : items) Add(s);
+}
 
 // Order of a sorted list: case-insensitive, like the list control's own comparison.
 using TextLess = std::function<bool(const std::string&, const std::string&)>;

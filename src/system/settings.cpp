@@ -11,6 +11,7 @@ void SaveListToIni(const std::string& section, const StringList& list) {
 }
 
 void LoadListFromIni(const std::string& section, StringList& list) {
+  ListUpdate update(list);
   for (int n = 0;; ++n) {
     std::string value = IniFile->ReadString(section, text::IntToStr(n), "");
     if (value.empty()) break;

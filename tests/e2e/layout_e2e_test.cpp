@@ -127,3 +127,36 @@ TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
   EXPECT_EQ(outer.bottom, wa.bottom) << "back in the corner";
   EXPECT_EQ(outer.right, wa.right);
 }
+
+TEST_F(Layout, TheListsHintShowsUnderThePointer) {
+  const std::string sea = dir / "sea.bmp";
+  testutil::WriteSolidBmp(sea, 16, 12, 0, 0, 255);
+  testutil::WriteBytes(ini, "[FileList]\r\n0=" + sea + "\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  Click(Control(w, "SpeedButton4"));
+  ASSERT_TRUE(WaitHeight(w, 390));
+  RECT r;
+  GetWindowRect(Control(w, "ListBox1"), &r);
+  // The tooltip follows the pointer through the program's message loop.
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  ASSERT_TRUE(testutil::Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                " sleep 0.2 mousemove " + std::to_string(x + 3) + " " +
+                                std::to_string(y + 2)));
+  // (A tooltip answers no text from outside; the texts are checked in process.)
+  RECT tip{};
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (HWND h = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); h;
+             h = FindWindowExW(nullptr, h, TOOLTIPS_CLASSW, nullptr)) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(h, &pid);
+          if (pid == p.Pid() && IsWindowVisible(h)) return GetWindowRect(h, &tip) != FALSE;
+        }
+        return false;
+      },
+      50));
+  EXPECT_LE(std::abs(tip.left - x), 60) << "beside the pointer";
+  testutil::SaveScreenshot(testutil::ArtifactPath("list_hint.bmp"));
+}

@@ -2,6 +2,7 @@
 // and what decodes has the pixels its size promises.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/picture_decode.h"
@@ -47,9 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(picture::DecodeGif(data, size, d, error), d, error);
   }
   {
+    Decoded d;
+    std::string error;
+    Check(picture::DecodeGif(data, size, d, error, [](Size) { return Size{5, 3}; }), d, error);
+  }
+  {
     Size s;
     std::string error;
     if (!picture::CheckBmp(data, size, s, error) && error.empty()) std::abort();
+    picture::BmpLayout layout;
+    if (picture::ParseBmp(data, size, size, layout, error) && layout.Plain()) {
+      auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
+        if (at > size || n > size - at) return false;
+        std::memcpy(buf, data + at, n);
+        return true;
+      };
+      for (const picture::CoverFor& cover : {picture::CoverFor(), picture::CoverFor([](Size) {
+                                               return Size{3, 2};
+                                             })}) {
+        Decoded d;
+        std::string e;
+        Check(picture::DecodeBmp(layout, read, cover, d, e), d, e);
+      }
+    }
   }
   return 0;
 }

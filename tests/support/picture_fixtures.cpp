@@ -108,4 +108,41 @@ std::string EncodeGif(const GifLayout& s) {
   return file;
 }
 
+std::string MakeBmp(const BmpKind& k, int w, int h, const std::vector<Colour>& palette,
+                    const std::function<uint32_t(int x, int y)>& stored) {
+  const size_t stride = ((static_cast<size_t>(w) * k.bits + 31) / 32) * 4;
+  const size_t masks = k.compression == 3 ? 12 : 0;
+  const size_t offset = 14 + 40 + masks + palette.size() * 4;
+  std::string f(offset + stride * h, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put(2, static_cast<uint32_t>(f.size()), 4);
+  put(10, static_cast<uint32_t>(offset), 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(k.top_down ? -h : h), 4);
+  put(26, 1, 2);
+  put(28, static_cast<uint32_t>(k.bits), 2);
+  put(30, k.compression, 4);
+  put(46, static_cast<uint32_t>(palette.size()), 4);
+  for (int c = 0; c < 3 && masks; ++c) put(54 + 4 * c, k.masks[c], 4);
+  for (size_t i = 0; i < palette.size(); ++i)
+    for (int c = 0; c < 3; ++c) f[14 + 40 + masks + i * 4 + c] = static_cast<char>(palette[i][c]);
+  for (int y = 0; y < h; ++y) {
+    const size_t row = offset + stride * static_cast<size_t>(k.top_down ? y : h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = stored(x, y);
+      if (k.bits >= 8) {
+        put(row + static_cast<size_t>(x) * (k.bits / 8), v, k.bits / 8);
+      } else {
+        const int bit = x * k.bits;
+        f[row + bit / 8] = static_cast<char>(f[row + bit / 8] | v << (8 - k.bits - bit % 8));
+      }
+    }
+  }
+  return f;
+}
+
 }  // namespace fixtures

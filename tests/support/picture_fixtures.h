@@ -1,7 +1,10 @@
 // Small picture files made on the spot, for decoder tests and benchmarks.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/picture_decode.h"
 
@@ -30,5 +33,18 @@ struct GifLayout {
   bool global_map = true;
 };
 std::string EncodeGif(const GifLayout& layout);
+
+// A BMP of a given kind: palette kinds store indices into `palette`, packed kinds
+// store values packed with `masks`; `stored(x, y)` gives what pixel (x, y) holds.
+struct BmpKind {
+  const char* name;
+  int bits;
+  uint32_t compression;  // 0 plain, 3 bit fields
+  bool top_down;
+  uint32_t masks[3];  // red, green, blue; for bit fields
+};
+using Colour = std::array<int, 3>;  // blue, green, red
+std::string MakeBmp(const BmpKind& kind, int w, int h, const std::vector<Colour>& palette,
+                    const std::function<uint32_t(int x, int y)>& stored);
 
 }  // namespace fixtures

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -300,4 +302,139 @@ TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
       picture::CheckBmp(data, file.size(), size, error);
     }
   }
+}
+
+namespace {
+
+bool DecodeBmpFile(const std::string& file, Decoded& out, Size cover = {}) {
+  picture::BmpLayout layout;
+  std::string error;
+  const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+  if (!picture::ParseBmp(data, file.size(), file.size(), layout, error)) return false;
+  picture::CoverFor cover_for;
+  if (cover.width) cover_for = [cover](Size) { return cover; };
+  auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
+    if (at + n > file.size()) return false;
+    std::memcpy(buf, data + at, n);
+    return true;
+  };
+  return picture::DecodeBmp(layout, read, cover_for, out, error);
+}
+
+}  // namespace
+
+using fixtures::BmpKind;
+using fixtures::Colour;
+using fixtures::MakeBmp;
+
+TEST(BmpDecode, EveryPlainKindGivesItsColours) {
+  // Eight colours of the 3 x 2 picture, row by row, and their stored forms.
+  const std::vector<Colour> colours = {{0, 0, 255},     {0, 255, 0},    {255, 0, 0},
+                                       {255, 255, 255}, {16, 128, 240}, {0, 0, 0}};
+  auto at = [&](int x, int y) { return colours[static_cast<size_t>(y * 3 + x)]; };
+  auto index = [](int x, int y) { return static_cast<uint32_t>(y * 3 + x); };
+  auto pack = [&](const uint32_t(&m)[3], int x, int y) {
+    const Colour c = at(x, y);
+    uint32_t v = 0;
+    for (int ch = 0; ch < 3; ++ch) {  // masks red, green, blue; colour blue, green, red
+      uint32_t mask = m[ch], shift = 0;
+      while (!((mask >> shift) & 1)) ++shift;
+      const uint32_t max = mask >> shift;
+      v |= (static_cast<uint32_t>(c[2 - ch]) * max / 255) << shift;
+    }
+    return v;
+  };
+  std::vector<Colour> palette16(colours);
+  palette16.resize(16, {9, 9, 9});
+  const BmpKind kinds[] = {
+      {"4-bit palette", 4, 0, false, {}},
+      {"8-bit palette, top-down", 8, 0, true, {}},
+      {"16-bit 5-5-5", 16, 0, false, {0x7C00, 0x03E0, 0x001F}},
+      {"16-bit fields 5-6-5", 16, 3, false, {0xF800, 0x07E0, 0x001F}},
+      {"24-bit", 24, 0, false, {}},
+      {"24-bit top-down", 24, 0, true, {}},
+      {"32-bit", 32, 0, false, {0xFF0000, 0xFF00, 0xFF}},
+      {"32-bit fields, blue high", 32, 3, false, {0xFF00, 0xFF0000, 0xFF000000}},
+  };
+  for (const BmpKind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const std::string file = MakeBmp(
+        k, 3, 2, k.bits <= 8 ? palette16 : std::vector<Colour>{}, [&](int x, int y) -> uint32_t {
+          if (k.bits <= 8) return index(x, y);
+          if (k.bits == 24) {
+            const Colour c = at(x, y);
+            return static_cast<uint32_t>(c[0] | c[1] << 8 | c[2] << 16);
+          }
+          return pack(k.masks, x, y);
+        });
+    Decoded d;
+    ASSERT_TRUE(DecodeBmpFile(file, d));
+    EXPECT_EQ(d.size, (Size{3, 2}));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_TRUE(Near(PixelAt(d.pixels, x, y), at(x, y), k.bits == 16 ? 8 : 0)) << x << "," << y;
+  }
+  // One bit per pixel: a checkerboard of the palette's two colours.
+  const std::string mono = MakeBmp({"1-bit", 1, 0, false, {}}, 9, 3, {{0, 0, 0}, {255, 255, 255}},
+                                   [](int x, int y) { return static_cast<uint32_t>((x + y) % 2); });
+  Decoded d;
+  ASSERT_TRUE(DecodeBmpFile(mono, d));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(PixelAt(d.pixels, x, y)[0], (x + y) % 2 ? 255 : 0) << x << "," << y;
+}
+
+TEST(Reduce, AveragesTheSourcePixelsThatFallInEachTargetPixel) {
+  // 5 x 3 into 2 x 2: columns 0-2 and 3-4, rows 0-1 and 2.
+  picture::Pixels src;
+  src.Allocate(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) src.Row(y)[x * 3] = static_cast<uint8_t>(10 * (y * 5 + x));
+  picture::Reducer r;
+  ASSERT_TRUE(r.Start({5, 3}, {2, 2}));
+  for (int y : {2, 0, 1}) r.AddRow(y, src.Row(y));  // any order
+  const picture::Pixels out = r.Finish();
+  ASSERT_EQ(out.width, 2);
+  ASSERT_EQ(out.height, 2);
+  EXPECT_EQ(out.Row(0)[0], (0 + 10 + 20 + 50 + 60 + 70) / 6);
+  EXPECT_EQ(out.Row(0)[3], (30 + 40 + 80 + 90) / 4);
+  EXPECT_EQ(out.Row(1)[0], (100 + 110 + 120) / 3);
+  EXPECT_EQ(out.Row(1)[3], (130 + 140) / 2);
+  EXPECT_FALSE(picture::Reducer().Start({4, 4}, {5, 2})) << "a reducer never enlarges";
+}
+
+TEST(Reduce, BmpAndGifPicturesLargerThanTheCoverArriveReduced) {
+  // Reading a band of rows at a time and reducing on the way gives what reducing
+  // the whole decoded picture gives.
+  const picture::Pixels px = fixtures::MakePixels(301, 97);
+  const std::string bmp = picture::EncodeBmp24(px);
+  const std::string gif = fixtures::EncodeGif(
+      {.w = 301, .h = 97, .left = 50, .top = 10, .fw = 200, .fh = 60, .interlaced = true});
+  Decoded whole_gif;
+  std::string error;
+  ASSERT_TRUE(picture::DecodeGif(reinterpret_cast<const uint8_t*>(gif.data()), gif.size(),
+                                 whole_gif, error));
+  for (const Size cover : {Size{100, 32}, Size{301, 50}, Size{7, 97}}) {
+    SCOPED_TRACE(std::to_string(cover.width) + "x" + std::to_string(cover.height));
+    for (const picture::Pixels* whole :
+         {&px, static_cast<const picture::Pixels*>(&whole_gif.pixels)}) {
+      picture::Reducer r;
+      ASSERT_TRUE(r.Start({301, 97}, cover));
+      for (int y = 0; y < 97; ++y) r.AddRow(y, whole->Row(y));
+      const picture::Pixels want = r.Finish();
+      Decoded got;
+      if (whole == &px) {
+        ASSERT_TRUE(DecodeBmpFile(bmp, got, cover));
+      } else {
+        ASSERT_TRUE(picture::DecodeGif(reinterpret_cast<const uint8_t*>(gif.data()), gif.size(),
+                                       got, error, [cover](Size) { return cover; }));
+      }
+      EXPECT_EQ(got.size, (Size{301, 97})) << "the picture's own size is kept";
+      EXPECT_EQ(got.pixels.data, want.data);
+    }
+  }
+  // A cover the picture fits in leaves it whole.
+  Decoded got;
+  ASSERT_TRUE(DecodeBmpFile(bmp, got, {400, 400}));
+  EXPECT_EQ(got.pixels.data, px.data);
 }
