@@ -12,3 +12,10 @@ echo "== under Wine"
 . "$ROOT/scripts/wine-env.sh" "$BUILD"
 wine_prefix_ready
 wine "$BUILD/win64/bench/preview_timing.exe" 2>/dev/null
+# The real program with 1 and 10,000 entries, in the virtual desktop, beside the
+# bare system calls; the table's texts are Windows-1251.
+unset DISPLAY
+ensure_display
+trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/program_timing.exe" \
+  "Z:$BUILD/win64/veldmuro.exe" 2>/dev/null | iconv -f cp1251 -t utf-8

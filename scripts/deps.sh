@@ -6,7 +6,7 @@ set -euo pipefail
 PKGS=(
   cmake ninja-build g++ nasm dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine wine64
+  wine wine64 fonts-wine
   xvfb x11-utils xdotool imagemagick locales
   libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev
   clang libclang-rt-14-dev

@@ -15,6 +15,14 @@ wine_prefix_ready() {
     wineserver -w
     touch "$WINEPREFIX/.veld-ready"
   fi
+  # Debian's Wine brings no Windows fonts into a prefix, so a wider face stands
+  # in for "MS Sans Serif" and captions are cut off. Wine's own fonts (package
+  # fonts-wine) hold the Cyrillic raster face it then picks, sserifer.fon.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -d /usr/share/wine/fonts ] && [ ! -f "$fonts/sserifer.fon" ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/* "$fonts/"
+  fi
 }
 
 # Starts a virtual X server when there is no display; sets VELD_XVFB_PID.

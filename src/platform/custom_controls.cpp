@@ -391,31 +391,24 @@ void PictureView::Decode(const std::string& path) {
 void PictureView::Load(const std::string& path) {
   Decode(path);
   path_ = path;
-  Fit(false);
+  KillTimer(Handle(), kRefitTimer);
+  Fit();
 }
 
 void PictureView::Clear() {
   picture.Clear();
   path_.clear();
-  Fit(false);
+  KillTimer(Handle(), kRefitTimer);
+  Fit();
 }
 
-void PictureView::Fit(bool may_decode) {
+void PictureView::Fit() {
   if (fitted_) DeleteObject(fitted_);
   fitted_ = nullptr;
   InvalidateRect(Handle(), nullptr, FALSE);
   if (picture.Empty()) return;
   const picture::Size full{picture.Width(), picture.Height()};
   preview::Placement p = preview::Fit(full, Area());
-  const picture::Size held = picture.Held();
-  if (may_decode && (p.width > held.width || p.height > held.height) && held != full &&
-      !path_.empty()) {
-    try {
-      Decode(path_);
-    } catch (...) {
-      // The file changed or went: the reduced picture stays, drawn a little soft.
-    }
-  }
   if (p.width <= 0 || p.height <= 0) return;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
@@ -448,7 +441,24 @@ LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (onDblClick) onDblClick();
     return 0;
   }
-  if (msg == WM_SIZE) Fit(true);
+  if (msg == WM_SIZE) {
+    // At once from the pixels held, then, once the size has stopped changing, from
+    // the file again when the picture came reduced: a splitter drag is not slowed
+    // by decoding, and ends showing what a fresh load at that size shows.
+    Fit();
+    if (picture.Held() != picture::Size{picture.Width(), picture.Height()})
+      SetTimer(Handle(), kRefitTimer, 150, nullptr);
+  }
+  if (msg == WM_TIMER && wp == kRefitTimer) {
+    KillTimer(Handle(), kRefitTimer);
+    try {
+      Decode(path_);
+    } catch (...) {
+      // The file changed or went: the picture held stays.
+    }
+    Fit();
+    return 0;
+  }
   return PaintedWindow::WndProc(msg, wp, lp);
 }
 

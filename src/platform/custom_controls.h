@@ -132,9 +132,9 @@ class PictureView : public PaintedWindow {
 
  private:
   // Draws the picture once, scaled smoothly to the view's present size, so that a
-  // repaint is a plain copy; a picture held reduced is decoded again when the
-  // view has grown past it.
-  void Fit(bool may_decode);
+  // repaint is a plain copy.
+  void Fit();
+  static constexpr UINT_PTR kRefitTimer = 1;
   void Decode(const std::string& path);
   std::wstring caption_;
   std::string path_;  // of the picture shown

@@ -104,6 +104,47 @@ Pixels Reducer::Finish() {
   return out;
 }
 
+Pixels Resize(const Pixels& src, Size target) {
+  // Shrink first where the target is smaller, so no pixel of the source is
+  // skipped, then stretch what is left.
+  const Size mid{std::min(src.width, target.width), std::min(src.height, target.height)};
+  Pixels shrunk;
+  const Pixels* from = &src;
+  if (mid.width < src.width || mid.height < src.height) {
+    Reducer r;
+    if (!r.Start({src.width, src.height}, mid)) return {};
+    for (int y = 0; y < src.height; ++y) r.AddRow(y, src.Row(y));
+    shrunk = r.Finish();
+    from = &shrunk;
+  }
+  if (mid == target) return from == &src ? src : shrunk;
+  Pixels out;
+  if (!out.Allocate(target.width, target.height)) return {};
+  // Pixel centres line up: target x maps to (x + 0.5) * sw / tw - 0.5, in 1/256ths.
+  auto map = [](int t, int tn, int sn) {
+    int64_t v = ((2 * int64_t{t} + 1) * sn * 256) / (2 * int64_t{tn}) - 128;
+    return std::clamp<int64_t>(v, 0, (int64_t{sn} - 1) * 256);
+  };
+  for (int y = 0; y < target.height; ++y) {
+    const int64_t fy = map(y, target.height, from->height);
+    const int y0 = static_cast<int>(fy >> 8), y1 = std::min(y0 + 1, from->height - 1);
+    const int wy = static_cast<int>(fy & 255);
+    const uint8_t *r0 = from->Row(y0), *r1 = from->Row(y1);
+    uint8_t* o = out.Row(y);
+    for (int x = 0; x < target.width; ++x) {
+      const int64_t fx = map(x, target.width, from->width);
+      const int x0 = static_cast<int>(fx >> 8), x1 = std::min(x0 + 1, from->width - 1);
+      const int wx = static_cast<int>(fx & 255);
+      for (int c = 0; c < 3; ++c) {
+        const int top = r0[x0 * 3 + c] * (256 - wx) + r0[x1 * 3 + c] * wx;
+        const int bottom = r1[x0 * 3 + c] * (256 - wx) + r1[x1 * 3 + c] * wx;
+        o[x * 3 + c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+      }
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // libjpeg reports fatal errors by calling error_exit, which must not return:

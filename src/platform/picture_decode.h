@@ -113,6 +113,10 @@ class Reducer {
   std::vector<uint64_t> sums_;
 };
 
+// `pixels` at `target`: averaged where it shrinks, interpolated between the four
+// nearest pixels where it grows.
+Pixels Resize(const Pixels& pixels, Size target);
+
 // The size a picture of `full` is reduced to for `cover_for`: the cover where the
 // picture is larger in either direction, clipped to the picture; else `full`.
 Size ReducedSize(Size full, const CoverFor& cover_for);

@@ -5,7 +5,9 @@
 #include "platform/registry.h"
 #include "platform/win.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <vector>
 
 #include <wininet.h>
 #include <shlobj.h>
@@ -67,23 +69,47 @@ bool PrepareFolderOf(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// What the component itself does for a picture that is not a bitmap: decode it,
-// write it as a bitmap and hand that to the system. A stretched picture only
-// needs to cover the screen, so a large JPEG is reduced on the way.
-bool ThroughSystem(const std::string& path, int style, const std::string& bitmap_path) {
-  picture::Format format = picture::FormatOf(path);
-  if (format == picture::Format::kBmp) return SetThroughSystem(path);
-  if (format != picture::Format::kJpeg && format != picture::Format::kGif) return false;
-  picture::Decoded decoded;
+// A picture read whole, or reduced where it is larger than `cover` asks.
+bool DecodeForDesktop(const std::string& path, picture::Format format,
+                      const picture::CoverFor& cover, picture::Decoded& out) {
   std::string error;
-  picture::CoverFor screen;
-  if (style == 2)
-    screen = [](picture::Size) {
-      return picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    };
-  if (!picture::Decode(format, files::ReadAll(path), screen, decoded, error)) return false;
-  if (!PrepareFolderOf(bitmap_path)) return false;
-  files::ReplaceWith(bitmap_path, picture::EncodeBmp24(decoded.pixels));
+  if (format != picture::Format::kBmp)
+    return picture::Decode(format, files::ReadAll(path), cover, out, error);
+  files::ReadOnlyFile file(path);
+  const uint64_t size = file.Size();
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
+  picture::BmpLayout layout;
+  if (!file.ReadAt(0, head.data(), head.size()) ||
+      !picture::ParseBmp(head.data(), head.size(), size, layout, error) || !layout.Plain())
+    return false;
+  auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
+  return picture::DecodeBmp(layout, read, cover, out, error);
+}
+
+// What the component itself does when it is missing: the picture goes to the
+// system as a bitmap, and the system's painter centres or tiles it (the
+// placement values say which) but never stretches it. So a bitmap that is to be
+// centred or tiled goes as it is, a JPEG or GIF as a bitmap of its own size, and
+// any stretched picture as a bitmap of the primary screen's size.
+bool ThroughSystem(const std::string& path, int style, const std::string& bitmap_path) {
+  const picture::Format format = picture::FormatOf(path);
+  const bool stretched = style == 2;
+  if (format == picture::Format::kBmp && !stretched) return SetThroughSystem(path);
+  if (format != picture::Format::kBmp && format != picture::Format::kJpeg &&
+      format != picture::Format::kGif)
+    return false;
+  const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  picture::CoverFor cover;
+  if (stretched) cover = [screen](picture::Size) { return screen; };
+  picture::Decoded decoded;
+  if (!DecodeForDesktop(path, format, cover, decoded)) {
+    // A run-length bitmap is not read here: it goes as it is, centred.
+    return format == picture::Format::kBmp && SetThroughSystem(path);
+  }
+  const picture::Pixels pixels =
+      stretched ? picture::Resize(decoded.pixels, screen) : std::move(decoded.pixels);
+  if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
+  files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
   return SetThroughSystem(bitmap_path);
 }
 

@@ -30,6 +30,15 @@ LRESULT TForm1::WMSysCommand(WPARAM wp, LPARAM lp) {
   return Default(WM_SYSCOMMAND, wp, lp);
 }
 
+// The taskbar appeared, moved or changed size, or the screen did: the window,
+// shown or hidden, goes through the position rule again where it stands, so it
+// is never left over the taskbar.
+void TForm1::WorkAreaChanged() {
+  RECT r;
+  GetWindowRect(Handle(), &r);
+  SetWindowPos(Handle(), nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT TForm1::WMWindowPosChanging(WPARAM wp, LPARAM lp) {
   auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
   // Only showing, hiding or restacking keeps the place as it is; a resize is

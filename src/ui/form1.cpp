@@ -59,7 +59,8 @@ void TForm1::CreateControls() {
   Panel6.Create(Panel2.Handle(), B::kNone, "", 1, 1, 624, 24);
   cursors_[Panel6.Handle()] = IDC_SIZEALL;
   Label3.Create(*this, Panel6.Handle(), kTitleText, 8, 5, SS_CENTER, title_font_.Get());
-  Label3.SetMaxWidth(576 - 8 - 8);  // a long status stops short of the buttons
+  cursors_[Label3.Handle()] = IDC_SIZEALL;  // the title drags the window as the bar does
+  Label3.SetMaxWidth(576 - 8 - 8);          // a long status stops short of the buttons
   SpeedButton8.Create(Panel6.Handle(), 576, 0, 23, 22);
   SpeedButton8.SetCaption("--", caption_font_.Get(), RGB(0, 0, 255));
   SpeedButton7.Create(Panel6.Handle(), 600, 0, 23, 22);
@@ -259,6 +260,12 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_USER:
       WMTrayIcon(lp);
       return 0;
+    case WM_SETTINGCHANGE:
+      if (wp == SPI_SETWORKAREA) WorkAreaChanged();
+      return Window::WndProc(msg, wp, lp);
+    case WM_DISPLAYCHANGE:
+      WorkAreaChanged();
+      return Window::WndProc(msg, wp, lp);
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;

@@ -135,6 +135,7 @@ class TForm1 : public Window {
   void Label3MouseDown();
   LRESULT WMSysCommand(WPARAM wp, LPARAM lp);
   LRESULT WMWindowPosChanging(WPARAM wp, LPARAM lp);
+  void WorkAreaChanged();
   void ListBox1Click();
   void AddTrayIcon();
   void RemoveTrayIcon();

@@ -160,3 +160,108 @@ TEST_F(Layout, TheListsHintShowsUnderThePointer) {
   EXPECT_LE(std::abs(tip.left - x), 60) << "beside the pointer";
   testutil::SaveScreenshot(testutil::ArtifactPath("list_hint.bmp"));
 }
+
+TEST_F(Layout, AfterSplitterDragsThePaneShowsWhatLoadingTheEntryAgainShows) {
+  const std::string sea = dir / "sea.jpg";
+  testutil::WriteBytes(sea, fixtures::EncodeJpeg(fixtures::MakePixels(1024, 768)));
+  testutil::WriteBytes(ini, "[FileList]\r\n0=" + sea + "\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  Click(Control(w, "SpeedButton4"));
+  ASSERT_TRUE(WaitHeight(w, 390));
+  HWND split = Control(w, "Splitter1"), image = Control(w, "Image1"), list = Control(w, "ListBox1");
+  for (int by : {120, -240, 60}) {
+    SCOPED_TRACE(by);
+    RECT s, before, r;
+    GetWindowRect(split, &s);
+    GetWindowRect(image, &before);
+    const int x = (s.left + s.right) / 2, y = (s.top + s.bottom) / 2;
+    auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+    ASSERT_TRUE(testutil::Xdotool("mousemove " + at(x, y) + " sleep 0.2 mousedown 1 sleep 0.2 " +
+                                  "mousemove " + at(x + by / 2, y) + " sleep 0.2 mousemove " +
+                                  at(x + by, y) + " sleep 0.2 mouseup 1"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          GetWindowRect(image, &r);
+          return r.left != before.left;
+        },
+        30));
+    Sleep(500);
+    const std::vector<uint32_t> dragged = testutil::ScreenPixels(r);
+    // The entry loaded again, as a click in the list does.
+    SendMessageW(list, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageW(w, WM_COMMAND, MAKEWPARAM(control_ids::IdOf("ListBox1"), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    Sleep(500);
+    const RECT changed = testutil::ChangedArea(r, dragged, testutil::ScreenPixels(r));
+    EXPECT_TRUE(IsRectEmpty(&changed)) << "stale pixels in " << changed.left << "," << changed.top
+                                       << " - " << changed.right << "," << changed.bottom;
+  }
+  testutil::SaveScreenshot(testutil::ArtifactPath("splitter_dragged.bmp"));
+}
+
+TEST_F(Layout, TheTitleTextShowsTheMoveCursorAsTheTitleBarDoes) {
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  // The cursor the program sets where the pointer rests.
+  auto cursor_at = [](POINT pt) {
+    testutil::Xdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) +
+                      " sleep 0.1 mousemove " + std::to_string(pt.x + 1) + " " +
+                      std::to_string(pt.y));
+    Sleep(300);
+    CURSORINFO ci{sizeof ci};
+    GetCursorInfo(&ci);
+    return ci.hCursor;
+  };
+  RECT bar, title;
+  GetWindowRect(Control(w, "Panel6"), &bar);
+  GetWindowRect(Control(w, "Label3"), &title);
+  const HCURSOR over_bar = cursor_at({title.right + 20, (bar.top + bar.bottom) / 2});
+  const HCURSOR over_title =
+      cursor_at({(title.left + title.right) / 2, (title.top + title.bottom) / 2});
+  RECT button;
+  GetWindowRect(Control(w, "SpeedButton2"), &button);
+  const HCURSOR over_button =
+      cursor_at({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  EXPECT_NE(over_bar, over_button) << "the bar's cursor is not the buttons' hand";
+  EXPECT_EQ(over_title, over_bar);
+}
+
+TEST_F(Layout, ADisplayChangePutsTheWindowBackInsideTheWorkArea) {
+  // Under Wine a work area set by another program stays that program's own; a
+  // smaller screen moves the taskbar, which every program sees.
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  struct Restore {
+    ~Restore() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+  } restore;
+  auto resize_screen = [](int width, int height) {
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmPelsWidth = width;
+    dm.dmPelsHeight = height;
+    dm.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    return ChangeDisplaySettingsExW(nullptr, &dm, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL;
+  };
+  auto inside = [&] {
+    RECT r;
+    GetWindowRect(w, &r);
+    const RECT area = WorkArea();
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom;
+  };
+  ASSERT_TRUE(resize_screen(800, 600));
+  EXPECT_TRUE(WaitFor([&] { return inside(); }, 30)) << "the shown window";
+  testutil::SaveScreenshot(testutil::ArtifactPath("display_changed.bmp"));
+  // Hidden to the tray, it is kept inside too, and comes back there.
+  SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_FALSE(IsWindowVisible(w));
+  ASSERT_TRUE(resize_screen(640, 480));
+  EXPECT_TRUE(WaitFor([&] { return inside(); }, 30)) << "the hidden window";
+  PostMessageW(w, WM_USER, 100, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(w) != FALSE; }, 30));
+  EXPECT_TRUE(inside());
+}

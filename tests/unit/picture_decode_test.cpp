@@ -438,3 +438,29 @@ TEST(Reduce, BmpAndGifPicturesLargerThanTheCoverArriveReduced) {
   ASSERT_TRUE(DecodeBmpFile(bmp, got, {400, 400}));
   EXPECT_EQ(got.pixels.data, px.data);
 }
+
+TEST(Resize, ShrinksByAveragingAndGrowsBetweenNeighbours) {
+  // Growing: a left-black, right-white picture keeps its halves and its edge
+  // pixels, with a ramp between them.
+  picture::Pixels halves;
+  halves.Allocate(2, 1);
+  std::memset(halves.Row(0) + 3, 255, 3);
+  const picture::Pixels wide = picture::Resize(halves, {8, 3});
+  ASSERT_EQ(wide.width, 8);
+  ASSERT_EQ(wide.height, 3);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(wide.Row(y)[0], 0);
+    EXPECT_EQ(wide.Row(y)[7 * 3], 255);
+    for (int x = 1; x < 8; ++x) EXPECT_GE(wide.Row(y)[x * 3], wide.Row(y)[(x - 1) * 3]);
+  }
+  // Shrinking is the reducer's average; one way up and the other down does both.
+  const picture::Pixels px = fixtures::MakePixels(90, 30);
+  picture::Reducer r;
+  ASSERT_TRUE(r.Start({90, 30}, {30, 10}));
+  for (int y = 0; y < 30; ++y) r.AddRow(y, px.Row(y));
+  EXPECT_EQ(picture::Resize(px, {30, 10}).data, r.Finish().data);
+  const picture::Pixels mixed = picture::Resize(px, {45, 60});
+  EXPECT_EQ(mixed.width, 45);
+  EXPECT_EQ(mixed.height, 60);
+  EXPECT_EQ(picture::Resize(px, {90, 30}).data, px.data) << "the same size is a copy";
+}

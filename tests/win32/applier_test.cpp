@@ -2,6 +2,8 @@
 // component, and against Wine's own stub, where the fallback paints the desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -278,4 +280,105 @@ TEST_F(Applier, WithoutAUsableLocalAppDataTheConversionWritesNothing) {
   }
   SetCurrentDirectoryA(cwd);
   EXPECT_EQ(Style(), "2") << "the placement values are written all the same";
+}
+
+namespace {
+
+// A picture of four coloured quarters with a white block in the middle.
+struct Quarters {
+  int w, h;
+  COLORREF At(int x, int y) const {
+    if (std::abs(2 * x - w) * 3 < w && std::abs(2 * y - h) * 3 < h) return RGB(255, 255, 255);
+    const bool right = 2 * x >= w, bottom = 2 * y >= h;
+    return bottom ? (right ? RGB(255, 255, 0) : RGB(0, 0, 255))
+                  : (right ? RGB(0, 160, 0) : RGB(255, 0, 0));
+  }
+  picture::Pixels Pixels() const {
+    picture::Pixels p;
+    p.Allocate(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = At(x, y);
+        uint8_t* o = p.Row(y) + x * 3;
+        o[0] = GetBValue(c), o[1] = GetGValue(c), o[2] = GetRValue(c);
+      }
+    return p;
+  }
+};
+
+bool Close(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) < 48 && std::abs(GetGValue(a) - GetGValue(b)) < 48 &&
+         std::abs(GetBValue(a) - GetBValue(b)) < 48;
+}
+
+}  // namespace
+
+// Where the component is missing, the desktop shows the placement chosen: the
+// corners of the work area and the centre of the screen, for a picture smaller
+// than the screen and one larger.
+TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const RECT wa = WorkArea();
+  const POINT points[] = {{wa.left + 3, wa.top + 3},
+                          {wa.right - 4, wa.top + 3},
+                          {wa.left + 3, wa.bottom - 4},
+                          {wa.right - 4, wa.bottom - 4},
+                          {sw / 2, sh / 2}};
+  const Quarters small{96, 72}, large{sw * 3 / 2, sh * 3 / 2};
+  const std::string small_bmp = dir / "small.bmp", large_jpg = dir / "large.jpg";
+  testutil::WriteBytes(small_bmp, picture::EncodeBmp24(small.Pixels()));
+  testutil::WriteBytes(large_jpg, fixtures::EncodeJpeg(large.Pixels(), 95));
+  const char* names[] = {"centred", "tiled", "stretched"};
+  for (const auto& [path, pic] : {std::pair{small_bmp, small}, std::pair{large_jpg, large}}) {
+    for (int style = 0; style < 3; ++style) {
+      const std::string what =
+          std::string(names[style]) + (path == small_bmp ? "-small" : "-large");
+      SCOPED_TRACE(what);
+      // What the desktop shows at a screen point by the placement's geometry.
+      auto geometry = [&](int sx, int sy) {
+        int x, y;
+        if (style == 2) {
+          x = static_cast<int>((sx + 0.5) * pic.w / sw),
+          y = static_cast<int>((sy + 0.5) * pic.h / sh);
+        } else if (style == 1) {
+          x = sx % pic.w, y = sy % pic.h;
+        } else {
+          x = sx - (sw - pic.w) / 2, y = sy - (sh - pic.h) / 2;
+          if (x < 0 || y < 0 || x >= pic.w || y >= pic.h) return GetSysColor(COLOR_DESKTOP);
+        }
+        return pic.At(std::clamp(x, 0, pic.w - 1), std::clamp(y, 0, pic.h - 1));
+      };
+      // The colour that must show at a point; false where an edge between
+      // colours (of the picture, of a tile, of the picture and the desktop) lies
+      // within a few pixels, where scaling may blend them.
+      auto expected = [&](POINT p, COLORREF& c) {
+        c = geometry(p.x, p.y);
+        for (int dx : {-4, 4})
+          for (int dy : {-4, 4})
+            if (geometry(p.x + dx, p.y + dy) != c) return false;
+        return true;
+      };
+      ASSERT_TRUE(ApplyWallpaper(path, style, Converted()));
+      auto all_shown = [&] {
+        for (POINT p : points) {
+          COLORREF want;
+          if (expected(p, want) && !Close(testutil::ScreenPixel(p.x, p.y), want)) return false;
+        }
+        return true;
+      };
+      for (int i = 0; i < 50 && !all_shown(); ++i) Sleep(100);
+      int checked = 0;
+      for (POINT p : points) {
+        COLORREF want;
+        if (!expected(p, want)) continue;
+        ++checked;
+        const COLORREF got = testutil::ScreenPixel(p.x, p.y);
+        EXPECT_TRUE(Close(got, want))
+            << p.x << "," << p.y << ": " << std::hex << got << " instead of " << want;
+      }
+      EXPECT_GE(checked, 3);
+      if (std::string shot = testutil::ArtifactPath("placement-" + what + ".bmp"); !shot.empty())
+        testutil::SaveScreenshot(shot);
+    }
+  }
 }

@@ -129,6 +129,12 @@ TEST(PreviewPane, AResizedPaneShowsWhatAFreshLoadAtThatSizeShows) {
     view.Move(0, 0, 400, 300);
     view.Move(0, 0, 200, 300);
     view.Move(0, 0, 400, 300);
+    // Decoded again once the size has settled.
+    for (DWORD until = GetTickCount() + 400; GetTickCount() < until;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(10);
+    }
     EXPECT_GE(view.picture.Held().width, 400) << "decoded again for the wider pane";
     PictureView fresh;
     fresh.Create(host.get(), "Предпросмотр", 0, 0, 400, 300);

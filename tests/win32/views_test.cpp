@@ -212,3 +212,34 @@ TEST_F(Views, TheSplitterMovesBetweenThePanesMinimumWidths) {
   EXPECT_EQ(width(form->Panel4.Handle()), 20);
   EXPECT_EQ(width(form->Image1.Handle()), 18) << "the preview fills its pane";
 }
+
+TEST_F(Views, AChangedWorkAreaPutsTheWindowShownOrHiddenBackInsideIt) {
+  // The work area set here is this process's own under Wine, which is the
+  // program's process in these tests.
+  struct Restore {
+    RECT r;
+    ~Restore() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &r, 0); }
+  } restore{wa};
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    if (!shown) form->HideToTray();
+    RECT smaller = wa;
+    smaller.bottom -= shown ? 120 : 200;
+    smaller.right -= 40;
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &smaller, 0);
+    SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    RECT r = Outer();
+    EXPECT_LE(r.bottom, smaller.bottom);
+    EXPECT_LE(r.right, smaller.right);
+    EXPECT_EQ(r.bottom, smaller.bottom) << "snapped to the new edge";
+  }
+}
+
+TEST_F(Views, TheTitleTextShowsTheMoveCursor) {
+  // The way the system asks: the control under the pointer first, then its parents.
+  for (HWND h : {form->Panel6.Handle(), form->Label3.Handle()}) {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEALL));
+  }
+}
