@@ -2,15 +2,51 @@
 // throwaway Run keys and its own instance marker, with message boxes recorded.
 #pragma once
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "picture_fixtures.h"
+#include "platform/dialogs.h"
 #include "platform/application.h"
 #include "test_util.h"
 #include "ui/form1.h"
+
+// A drop handle as the shell makes it: a DROPFILES block with 8-bit paths.
+inline HDROP MakeDrop(const std::vector<std::string>& paths) {
+  std::string names;
+  for (const auto& p : paths) names += p + '\0';
+  names += '\0';
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
+  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+  df->pFiles = sizeof(DROPFILES);
+  df->fWide = FALSE;
+  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size());
+  GlobalUnlock(mem);
+  return static_cast<HDROP>(mem);
+}
+
+// Answers every file dialog with `choose` (Cancel while it is empty) and keeps
+// the dialogs shown, for as long as it lives.
+struct DialogAnswers {
+  std::string choose;
+  std::vector<FileDialog*> shown;
+  DialogAnswers() {
+    FileDialog::execute_hook = [this](FileDialog& d) {
+      shown.push_back(&d);
+      if (choose.empty()) return false;
+      d.FileName = choose;
+      d.Files = {choose};
+      return true;
+    };
+  }
+  ~DialogAnswers() { FileDialog::execute_hook = nullptr; }
+  DialogAnswers(const DialogAnswers&) = delete;
+  DialogAnswers& operator=(const DialogAnswers&) = delete;
+};
 
 struct ShownBox {
   std::string text, caption;

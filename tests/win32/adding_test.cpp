@@ -11,20 +11,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// A drop handle as the shell makes it: a DROPFILES block with 8-bit paths.
-HDROP MakeDrop(const Strings& paths) {
-  std::string names;
-  for (const auto& p : paths) names += p + '\0';
-  names += '\0';
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
-  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
-  df->pFiles = sizeof(DROPFILES);
-  df->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size());
-  GlobalUnlock(mem);
-  return static_cast<HDROP>(mem);
-}
-
 class Adding : public FormTest {
  protected:
   Strings choose;  // what the picture dialog returns; empty for Cancel

@@ -7,24 +7,11 @@ namespace {
 
 class ListFiles : public FormTest {
  protected:
-  // What the next dialog returns: a path, or "" for Cancel; and the dialog seen.
-  std::string choose;
-  std::vector<FileDialog*> shown;
+  // What the next dialog returns: a path, or "" for Cancel; and the dialogs seen.
+  DialogAnswers dialogs;
+  std::string& choose = dialogs.choose;
+  std::vector<FileDialog*>& shown = dialogs.shown;
 
-  void SetUp() override {
-    FormTest::SetUp();
-    FileDialog::execute_hook = [this](FileDialog& d) {
-      shown.push_back(&d);
-      if (choose.empty()) return false;
-      d.FileName = choose;
-      d.Files = {choose};
-      return true;
-    };
-  }
-  void TearDown() override {
-    FileDialog::execute_hook = nullptr;
-    FormTest::TearDown();
-  }
   void StartWith(std::initializer_list<std::string> entries) {
     WriteIni(FileList(entries));
     Start("/AUTORUN");

@@ -28,35 +28,11 @@ std::string Bytes(const char (&s)[N]) {
   return std::string(s, N - 1);
 }
 
-HDROP MakeDrop(const Strings& paths) {
-  std::string names;
-  for (const auto& p : paths) names += p + '\0';
-  names += '\0';
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
-  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
-  df->pFiles = sizeof(DROPFILES);
-  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size());
-  GlobalUnlock(mem);
-  return static_cast<HDROP>(mem);
-}
-
 class Reliability : public FormTest {
  protected:
-  std::string choose;  // what the next file dialog returns; "" for Cancel
+  DialogAnswers dialogs;
+  std::string& choose = dialogs.choose;
 
-  void SetUp() override {
-    FormTest::SetUp();
-    FileDialog::execute_hook = [this](FileDialog& d) {
-      if (choose.empty()) return false;
-      d.FileName = choose;
-      d.Files = {choose};
-      return true;
-    };
-  }
-  void TearDown() override {
-    FileDialog::execute_hook = nullptr;
-    FormTest::TearDown();
-  }
   void Restart() {
     form.reset();
     mutex = testutil::UniqueName("VM_TEST");
