@@ -34,26 +34,15 @@ namespace {
 
 std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
                                              const picture::CoverFor& cover_for) {
-  // The headers first: a bitmap that is not whole is refused (the system's
-  // loader would show garbage), and a plain one is read a band of rows at a
-  // time, reduced on the way, so a large picture is never held whole.
-  files::ReadOnlyFile file(path);
-  const uint64_t size = file.Size();
-  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
-  picture::BmpLayout layout;
-  std::string error;
-  if (!file.ReadAt(0, head.data(), head.size()) ||
-      !picture::ParseBmp(head.data(), head.size(), size, layout, error))
-    Fail(error.empty() ? "Not a bitmap" : error, path);
   auto c = std::make_unique<Picture::Content>();
-  if (layout.Plain()) {
-    picture::Decoded decoded;
-    auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
-    if (!picture::DecodeBmp(layout, read, cover_for, decoded, error)) Fail(error, path);
+  picture::Decoded decoded;
+  std::string error;
+  if (ReadPlainBitmap(path, cover_for, decoded, error)) {
     c->size = decoded.size;
     c->pixels = std::move(decoded.pixels);
     return c;
   }
+  if (!error.empty()) Fail(error, path);
   // Run-length and other kinds: the system's loader.
   c->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION));
@@ -135,6 +124,25 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
 }
 
 }  // namespace
+
+bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
+                     picture::Decoded& out, std::string& error) {
+  // The headers first: a bitmap that is not whole is refused (the system's
+  // loader would show garbage), and a plain one is read a band of rows at a
+  // time, reduced on the way, so a large picture is never held whole.
+  files::ReadOnlyFile file(path);
+  const uint64_t size = file.Size();
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
+  picture::BmpLayout layout;
+  if (!file.ReadAt(0, head.data(), head.size()) ||
+      !picture::ParseBmp(head.data(), head.size(), size, layout, error)) {
+    if (error.empty()) error = "Not a bitmap";
+    return false;
+  }
+  if (!layout.Plain()) return false;
+  auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
+  return picture::DecodeBmp(layout, read, cover_for, out, error);
+}
 
 Picture::Picture() = default;
 Picture::~Picture() = default;

@@ -1,13 +1,12 @@
 #include "system/applier.h"
 
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "platform/picture_decode.h"
 #include "platform/registry.h"
 #include "platform/win.h"
 
-#include <algorithm>
 #include <cwctype>
-#include <vector>
 
 #include <wininet.h>
 #include <shlobj.h>
@@ -69,23 +68,6 @@ bool PrepareFolderOf(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A picture read whole, or reduced where it is larger than `cover` asks.
-bool DecodeForDesktop(const std::string& path, picture::Format format,
-                      const picture::CoverFor& cover, picture::Decoded& out) {
-  std::string error;
-  if (format != picture::Format::kBmp)
-    return picture::Decode(format, files::ReadAll(path), cover, out, error);
-  files::ReadOnlyFile file(path);
-  const uint64_t size = file.Size();
-  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
-  picture::BmpLayout layout;
-  if (!file.ReadAt(0, head.data(), head.size()) ||
-      !picture::ParseBmp(head.data(), head.size(), size, layout, error) || !layout.Plain())
-    return false;
-  auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
-  return picture::DecodeBmp(layout, read, cover, out, error);
-}
-
 // What the component itself does when it is missing: the picture goes to the
 // system as a bitmap, and the system's painter centres or tiles it (the
 // placement values say which) but never stretches it. So a bitmap that is to be
@@ -102,9 +84,12 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
   picture::CoverFor cover;
   if (stretched) cover = [screen](picture::Size) { return screen; };
   picture::Decoded decoded;
-  if (!DecodeForDesktop(path, format, cover, decoded)) {
+  std::string error;
+  if (format != picture::Format::kBmp) {
+    if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error)) return false;
+  } else if (!ReadPlainBitmap(path, cover, decoded, error)) {
     // A run-length bitmap is not read here: it goes as it is, centred.
-    return format == picture::Format::kBmp && SetThroughSystem(path);
+    return error.empty() && SetThroughSystem(path);
   }
   const picture::Pixels pixels =
       stretched ? picture::Resize(decoded.pixels, screen) : std::move(decoded.pixels);
