@@ -119,9 +119,10 @@ std::wstring TempName(const std::wstring& target, uint32_t n) {
 }
 
 bool IsTempOf(std::wstring_view name, std::wstring_view target_name) {
-  const size_t want = target_name.size() + 1 + kTempDigits + 4;
+  constexpr size_t kTailSize = std::size(kTempTail) - 1;
+  const size_t want = target_name.size() + 1 + kTempDigits + kTailSize;
   if (name.size() != want || name.substr(0, target_name.size()) != target_name ||
-      name[target_name.size()] != L'~' || name.substr(want - 4) != kTempTail)
+      name[target_name.size()] != L'~' || name.substr(want - kTailSize) != kTempTail)
     return false;
   for (wchar_t c : name.substr(target_name.size() + 1, kTempDigits))
     if (!iswxdigit(c)) return false;

@@ -147,6 +147,34 @@ Pixels Resize(const Pixels& src, Size target) {
 
 namespace {
 
+// Where the decoded rows of a picture of `full` go: into the picture itself, or,
+// when the cover asks for less, through a reducer, so that the whole picture is
+// never held. Rows come one at a time, in any order.
+class RowSink {
+ public:
+  // False when the result cannot be held.
+  bool Start(Size full, const CoverFor& cover_for) {
+    const Size target = ReducedSize(full, cover_for);
+    reduce_ = target != full;
+    if (!reduce_) return pixels_.Allocate(full.width, full.height);
+    scratch_.resize(static_cast<size_t>(full.width) * 3);
+    return reducer_.Start(full, target);
+  }
+  // Where source row y is to be written: full.width pixels, blue, green, red.
+  uint8_t* Row(int y) { return reduce_ ? scratch_.data() : pixels_.Row(y); }
+  // Row y has been written.
+  void Done(int y) {
+    if (reduce_) reducer_.AddRow(y, scratch_.data());
+  }
+  Pixels Finish() { return reduce_ ? reducer_.Finish() : std::move(pixels_); }
+
+ private:
+  bool reduce_ = false;
+  Pixels pixels_;
+  Reducer reducer_;
+  std::vector<uint8_t> scratch_;
+};
+
 // libjpeg reports fatal errors by calling error_exit, which must not return:
 // it jumps back to the decoder's setjmp. Everything the decoder touches after
 // setjmp lives in this caller-owned block, never in that frame's locals.
@@ -277,10 +305,9 @@ const char* GifReason(int code) {
 }
 
 // Draws the image whose descriptor was just read onto a white canvas of
-// `canvas`, handing over each canvas row once, whole, in the order the file
+// `canvas`, handing each canvas row to `sink` once, whole, in the order the file
 // gives them (interlaced frames give theirs in four passes).
-bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas,
-                  const std::function<void(int y, const uint8_t* bgr)>& put_row,
+bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
                   std::string& error) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
@@ -293,22 +320,22 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas,
     return false;
   }
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  const std::vector<uint8_t> white(static_cast<size_t>(canvas.width) * 3, 255);
-  std::vector<uint8_t> row(white.size());
+  const size_t row_bytes = static_cast<size_t>(canvas.width) * 3;
   std::vector<bool> covered(static_cast<size_t>(canvas.height), false);
   auto put_line = [&](int y) {
     int cy = d.Top + y;
     if (cy < 0 || cy >= canvas.height || covered[static_cast<size_t>(cy)]) return;
     covered[static_cast<size_t>(cy)] = true;
-    row = white;
+    uint8_t* row = sink.Row(cy);
+    std::memset(row, 255, row_bytes);
     for (int x = 0; x < d.Width; ++x) {
       int cx = d.Left + x, idx = line[static_cast<size_t>(x)];
       if (cx < 0 || cx >= canvas.width || idx == transparent || idx >= map->ColorCount) continue;
       const GifColorType& c = map->Colors[idx];
-      uint8_t* p = row.data() + cx * 3;
+      uint8_t* p = row + cx * 3;
       p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
     }
-    put_row(cy, row.data());
+    sink.Done(cy);
   };
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   int passes = d.Interlace ? 4 : 1;
@@ -323,8 +350,11 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas,
     }
   }
   // Transparent and uncovered parts show white, as on a blank page.
-  for (int y = 0; y < canvas.height; ++y)
-    if (!covered[static_cast<size_t>(y)]) put_row(y, white.data());
+  for (int y = 0; y < canvas.height; ++y) {
+    if (covered[static_cast<size_t>(y)]) continue;
+    std::memset(sink.Row(y), 255, row_bytes);
+    sink.Done(y);
+  }
   return true;
 }
 
@@ -345,23 +375,10 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
     error = "GIF has a bad size";
     return false;
   }
-  const Size reduced = ReducedSize(result.size, cover_for);
-  Reducer reducer;
-  std::function<void(int, const uint8_t*)> put_row;
-  if (reduced == result.size) {
-    if (!result.pixels.Allocate(gif->SWidth, gif->SHeight)) {
-      error = "GIF has a bad size";
-      return false;
-    }
-    put_row = [&](int y, const uint8_t* bgr) {
-      std::memcpy(result.pixels.Row(y), bgr, static_cast<size_t>(result.size.width) * 3);
-    };
-  } else {
-    if (!reducer.Start(result.size, reduced)) {
-      error = "GIF has a bad size";
-      return false;
-    }
-    put_row = [&](int y, const uint8_t* bgr) { reducer.AddRow(y, bgr); };
+  RowSink sink;
+  if (!sink.Start(result.size, cover_for)) {
+    error = "GIF has a bad size";
+    return false;
   }
   int transparent = -1;
   for (;;) {
@@ -396,8 +413,8 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
         error = GifReason(gif->Error);
         return false;
       }
-      if (!DrawGifFrame(gif.get(), transparent, result.size, put_row, error)) return false;
-      if (reduced != result.size) result.pixels = reducer.Finish();
+      if (!DrawGifFrame(gif.get(), transparent, result.size, sink, error)) return false;
+      result.pixels = sink.Finish();
       out = std::move(result);
       return true;
     }
@@ -543,18 +560,14 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
   }
   Decoded result;
   result.size = l.size;
-  const Size target = ReducedSize(l.size, cover_for);
-  Reducer reducer;
-  const bool reduce = target != l.size;
-  if (reduce ? !reducer.Start(l.size, target)
-             : !result.pixels.Allocate(l.size.width, l.size.height)) {
+  RowSink sink;
+  if (!sink.Start(l.size, cover_for)) {
     error = "Picture too large";
     return false;
   }
   const Channel ch[3] = {Channel(l.masks[0]), Channel(l.masks[1]), Channel(l.masks[2])};
   const int rows_per_band = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / l.stride));
   std::vector<uint8_t> band;
-  std::vector<uint8_t> bgr(static_cast<size_t>(l.size.width) * 3);
   for (int first = 0; first < l.size.height; first += rows_per_band) {
     const int n = std::min(rows_per_band, l.size.height - first);
     band.resize(l.stride * static_cast<size_t>(n));
@@ -565,16 +578,11 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
     for (int i = 0; i < n; ++i) {
       const int stored = first + i;
       const int y = l.top_down ? stored : l.size.height - 1 - stored;
-      const uint8_t* in = band.data() + l.stride * static_cast<size_t>(i);
-      if (reduce) {
-        BmpRowToBgr(l, in, bgr.data(), ch);
-        reducer.AddRow(y, bgr.data());
-      } else {
-        BmpRowToBgr(l, in, result.pixels.Row(y), ch);
-      }
+      BmpRowToBgr(l, band.data() + l.stride * static_cast<size_t>(i), sink.Row(y), ch);
+      sink.Done(y);
     }
   }
-  if (reduce) result.pixels = reducer.Finish();
+  result.pixels = sink.Finish();
   out = std::move(result);
   return true;
 }
