@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "picture_fixtures.h"
+#include "process_util.h"
 #include "ui/control_ids.h"
+
+using testutil::Control;
+using testutil::WaitDialog;
 
 namespace {
 
@@ -67,42 +71,12 @@ std::string Bitmap(int w, int h) {
   return f;
 }
 
-HWND FindControl(HWND top, const char* name) {
-  struct Search {
-    int id;
-    HWND found;
-  } s{control_ids::IdOf(name), nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(h) != s->id) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 HWND MainWindow(DWORD pid) {
   for (HWND h = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); h;
        h = FindWindowExW(nullptr, h, L"TForm1", nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(h, &owner);
     if (owner == pid) return h;
-  }
-  return nullptr;
-}
-
-HWND WaitDialog(DWORD pid) {
-  for (int i = 0; i < 10000; ++i) {
-    for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
-         h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(h, &owner);
-      if (owner == pid && IsWindowVisible(h)) return h;
-    }
-    Sleep(1);
   }
   return nullptr;
 }
@@ -202,25 +176,25 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
   };
   set("start-up to the shown window", start);
 
-  HWND list = FindControl(w, "ListBox1");
-  SpeedClick(FindControl(w, "SpeedButton4"));  // the expanded view
+  HWND list = Control(w, "ListBox1");
+  SpeedClick(Control(w, "SpeedButton4"));  // the expanded view
   Sleep(300);
   if (n > 1) {  // with one entry they only show their message
-    set("Next", Millis([&] { SpeedClick(FindControl(w, "SpeedButton2")); }));
-    set("Previous", Millis([&] { SpeedClick(FindControl(w, "SpeedButton1")); }));
+    set("Next", Millis([&] { SpeedClick(Control(w, "SpeedButton2")); }));
+    set("Previous", Millis([&] { SpeedClick(Control(w, "SpeedButton1")); }));
   }
-  set("sorting on", Millis([&] { Click(FindControl(w, "CheckBox2")); }));
-  set("sorting off", Millis([&] { Click(FindControl(w, "CheckBox2")); }));
-  set("\"Реверс\"", Millis([&] { Click(FindControl(w, "Button9")); }));
+  set("sorting on", Millis([&] { Click(Control(w, "CheckBox2")); }));
+  set("sorting off", Millis([&] { Click(Control(w, "CheckBox2")); }));
+  set("\"Реверс\"", Millis([&] { Click(Control(w, "Button9")); }));
   for (int i = 0; i < Count(list); i += 2) SendMessageW(list, LB_SETSEL, TRUE, i);
-  set("\"Удалить\", half marked", Millis([&] { Click(FindControl(w, "Button7")); }));
-  set("\"Очистить\"", Millis([&] { Click(FindControl(w, "Button8")); }));
-  set("\"Отмена\" (restore)", Millis([&] { Click(FindControl(w, "Button10")); }));
+  set("\"Удалить\", half marked", Millis([&] { Click(Control(w, "Button7")); }));
+  set("\"Очистить\"", Millis([&] { Click(Control(w, "Button8")); }));
+  set("\"Отмена\" (restore)", Millis([&] { Click(Control(w, "Button10")); }));
   if (Count(list) != n) std::fprintf(stderr, "restore gave %d entries\n", Count(list));
 
   // "Загрузить" with the list cleared first: from the dialog's OK to the full list.
-  Click(FindControl(w, "Button8"));
-  PostMessageW(FindControl(w, "Button2"), BM_CLICK, 0, 0);
+  Click(Control(w, "Button8"));
+  PostMessageW(Control(w, "Button2"), BM_CLICK, 0, 0);
   if (HWND dialog = WaitDialog(pi.dwProcessId)) {
     HWND name = GetDlgItem(dialog, 0x47C);
     if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
@@ -238,7 +212,7 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
 
   // The preview of a large picture: its load as a change of the current entry,
   // how far that raised the program's memory, and a repaint of the pane.
-  HWND image = FindControl(w, "Image1");
+  HWND image = Control(w, "Image1");
   for (const auto& [path, label] : {std::pair{big_bmp, std::string("BMP 8000 x 6000")},
                                     std::pair{big_gif, std::string("GIF claiming 30000 x 4000")}}) {
     std::wstring wide(path.begin(), path.end());

@@ -55,37 +55,8 @@ class E2E : public ::testing::Test {
 };
 
 // Helpers for driving the program's controls and dialogs from outside.
-inline HWND Control(HWND top, const char* name) {
-  struct Search {
-    int id;
-    HWND found;
-  } s{control_ids::IdOf(name), nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(h) != s->id) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// The program's file dialog, once it shows.
-inline HWND WaitDialog(DWORD pid) {
-  HWND found = nullptr;
-  WaitFor([&] {
-    for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
-         h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(h, &owner);
-      if (owner == pid && IsWindowVisible(h)) found = h;
-    }
-    return found != nullptr;
-  });
-  return found;
-}
+using testutil::Control;
+using testutil::WaitDialog;
 
 // Types the file name into the dialog and presses its OK button.
 inline void Choose(HWND dialog, const std::string& path) {

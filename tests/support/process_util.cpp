@@ -3,6 +3,7 @@
 #include "picture_fixtures.h"
 
 #include "test_util.h"
+#include "ui/control_ids.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,36 @@
 #include <vector>
 
 namespace testutil {
+
+HWND Control(HWND top, const char* name) {
+  struct Search {
+    int id;
+    HWND found;
+  } s{control_ids::IdOf(name), nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(h) != s->id) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitDialog(DWORD pid) {
+  for (int i = 0; i < 1000; ++i) {
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
+         h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(h, &owner);
+      if (owner == pid && IsWindowVisible(h)) return h;
+    }
+    Sleep(10);
+  }
+  return nullptr;
+}
 
 std::string EnvPath(const char* name) {
   const char* v = std::getenv(name);

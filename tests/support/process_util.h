@@ -30,6 +30,12 @@ class Program {
   PROCESS_INFORMATION pi_{};
 };
 
+// The control of the program's top window `top` by its name (the program gives
+// every control a fixed id), or null.
+HWND Control(HWND top, const char* name);
+// The program's file dialog once it shows, or null after ten seconds.
+HWND WaitDialog(DWORD pid);
+
 // Where a test leaves a screenshot named `name` (the folder VELD_ARTIFACTS,
 // created when missing); "" when the run keeps none.
 std::string ArtifactPath(const std::string& name);
