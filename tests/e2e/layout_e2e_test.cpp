@@ -29,6 +29,21 @@ bool WaitHeight(HWND w, int height) {
       50);
 }
 
+// The centre of a window, in screen coordinates.
+POINT CentreOf(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Real pointer input: to `pt`, then a small move, as a resting hand makes, so
+// that the window under the pointer sees it move there.
+bool RestAt(POINT pt) {
+  return testutil::Xdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) +
+                           " sleep 0.2 mousemove " + std::to_string(pt.x + 2) + " " +
+                           std::to_string(pt.y + 1));
+}
+
 }  // namespace
 
 TEST_F(Layout, EveryControlWhereTheTableHasItInBothViews) {
@@ -137,13 +152,9 @@ TEST_F(Layout, TheListsHintShowsUnderThePointer) {
   ASSERT_TRUE(w);
   Click(Control(w, "SpeedButton4"));
   ASSERT_TRUE(WaitHeight(w, 390));
-  RECT r;
-  GetWindowRect(Control(w, "ListBox1"), &r);
   // The tooltip follows the pointer through the program's message loop.
-  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  ASSERT_TRUE(testutil::Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                                " sleep 0.2 mousemove " + std::to_string(x + 3) + " " +
-                                std::to_string(y + 2)));
+  const POINT centre = CentreOf(Control(w, "ListBox1"));
+  ASSERT_TRUE(RestAt(centre));
   // (A tooltip answers no text from outside; the texts are checked in process.)
   RECT tip{};
   EXPECT_TRUE(WaitFor(
@@ -157,7 +168,7 @@ TEST_F(Layout, TheListsHintShowsUnderThePointer) {
         return false;
       },
       50));
-  EXPECT_LE(std::abs(tip.left - x), 60) << "beside the pointer";
+  EXPECT_LE(std::abs(tip.left - centre.x), 60) << "beside the pointer";
   testutil::SaveScreenshot(testutil::ArtifactPath("list_hint.bmp"));
 }
 
@@ -207,24 +218,17 @@ TEST_F(Layout, TheTitleTextShowsTheMoveCursorAsTheTitleBarDoes) {
   ASSERT_TRUE(w);
   // The cursor the program sets where the pointer rests.
   auto cursor_at = [](POINT pt) {
-    testutil::Xdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) +
-                      " sleep 0.1 mousemove " + std::to_string(pt.x + 1) + " " +
-                      std::to_string(pt.y));
+    RestAt(pt);
     Sleep(300);
     CURSORINFO ci{sizeof ci};
     GetCursorInfo(&ci);
     return ci.hCursor;
   };
-  RECT bar, title;
-  GetWindowRect(Control(w, "Panel6"), &bar);
+  RECT title;
   GetWindowRect(Control(w, "Label3"), &title);
-  const HCURSOR over_bar = cursor_at({title.right + 20, (bar.top + bar.bottom) / 2});
-  const HCURSOR over_title =
-      cursor_at({(title.left + title.right) / 2, (title.top + title.bottom) / 2});
-  RECT button;
-  GetWindowRect(Control(w, "SpeedButton2"), &button);
-  const HCURSOR over_button =
-      cursor_at({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  const HCURSOR over_bar = cursor_at({title.right + 20, CentreOf(Control(w, "Panel6")).y});
+  const HCURSOR over_title = cursor_at(CentreOf(Control(w, "Label3")));
+  const HCURSOR over_button = cursor_at(CentreOf(Control(w, "SpeedButton2")));
   EXPECT_NE(over_bar, over_button) << "the bar's cursor is not the buttons' hand";
   EXPECT_EQ(over_title, over_bar);
 }
