@@ -4,8 +4,6 @@
 
 namespace {
 
-using Layout = E2E;
-
 // A control's rectangle in its parent's client coordinates.
 RECT InParent(HWND h) {
   RECT r;
@@ -43,6 +41,17 @@ bool RestAt(POINT pt) {
                            " sleep 0.2 mousemove " + std::to_string(pt.x + 2) + " " +
                            std::to_string(pt.y + 1));
 }
+
+class Layout : public E2E {
+ protected:
+  // The program's window, shown and switched to the expanded view; null if not.
+  static HWND ShowExpanded(const Program& p) {
+    HWND w = WaitVisible(p);
+    if (!w) return nullptr;
+    Click(Control(w, "SpeedButton4"));
+    return WaitHeight(w, 390) ? w : nullptr;
+  }
+};
 
 }  // namespace
 
@@ -148,10 +157,8 @@ TEST_F(Layout, TheListsHintShowsUnderThePointer) {
   testutil::WriteSolidBmp(sea, 16, 12, 0, 0, 255);
   testutil::WriteBytes(ini, "[FileList]\r\n0=" + sea + "\r\n");
   Program p(exe, "");
-  HWND w = WaitVisible(p);
+  HWND w = ShowExpanded(p);
   ASSERT_TRUE(w);
-  Click(Control(w, "SpeedButton4"));
-  ASSERT_TRUE(WaitHeight(w, 390));
   // The tooltip follows the pointer through the program's message loop.
   const POINT centre = CentreOf(Control(w, "ListBox1"));
   ASSERT_TRUE(RestAt(centre));
@@ -177,10 +184,8 @@ TEST_F(Layout, AfterSplitterDragsThePaneShowsWhatLoadingTheEntryAgainShows) {
   testutil::WriteBytes(sea, fixtures::EncodeJpeg(fixtures::MakePixels(1024, 768)));
   testutil::WriteBytes(ini, "[FileList]\r\n0=" + sea + "\r\n");
   Program p(exe, "");
-  HWND w = WaitVisible(p);
+  HWND w = ShowExpanded(p);
   ASSERT_TRUE(w);
-  Click(Control(w, "SpeedButton4"));
-  ASSERT_TRUE(WaitHeight(w, 390));
   HWND split = Control(w, "Splitter1"), image = Control(w, "Image1"), list = Control(w, "ListBox1");
   for (int by : {120, -240, 60}) {
     SCOPED_TRACE(by);
