@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "list/adding.h"
-#include "platform/text.h"
+#include "core/text.h"
 
 namespace {
 

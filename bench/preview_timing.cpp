@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "picture_fixtures.h"
-#include "platform/picture_decode.h"
-#include "ui/preview_rules.h"
+#include "core/picture_decode.h"
+#include "core/preview_rules.h"
 
 namespace {
 

@@ -6,6 +6,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VELD_BUILD:-$ROOT/build}
 export VELD_BUILD="$BUILD"
 
+echo "== layers"
+"$ROOT/scripts/check-layers.sh"
+
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/build.sh"
 

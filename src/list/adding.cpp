@@ -1,6 +1,6 @@
 #include "list/adding.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 namespace listops {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/string_list.h"
+#include "core/string_list.h"
 
 namespace listops {
 

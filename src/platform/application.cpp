@@ -11,7 +11,8 @@ static LRESULT CALLBACK AppWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcW(h, m, w, l);
 }
 
-void Application::Initialize() {
+void Application::Initialize(std::string_view title) {
+  Title = std::string(title);
   if (handle_) return;
   instance_ = GetModuleHandleW(nullptr);
   com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -25,7 +26,7 @@ void Application::Initialize() {
   RegisterClassW(&wc);
   // Never shown: it owns the main window (which therefore has no taskbar button)
   // and the exit confirmation.
-  handle_ = CreateWindowExW(0, L"TApplication", L"Veldmuro", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+  handle_ = CreateWindowExW(0, L"TApplication", Wide(Title).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
                             0, 0, 0, nullptr, nullptr, instance_, nullptr);
 }
 

@@ -14,8 +14,9 @@ class Application {
  public:
   static Application& Get();
 
-  // COM in the single-threaded apartment, common controls, the hidden window.
-  void Initialize();
+  // COM in the single-threaded apartment, common controls, the hidden window,
+  // whose caption (1251 text) is the program's title, as Title is.
+  void Initialize(std::string_view title);
   void Finalize();
   HWND Handle() const { return handle_; }
   HINSTANCE Instance() const { return instance_; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/string_list.h"
+#include "core/string_list.h"
 #include "platform/win.h"
 
 class Window;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "ui/preview_rules.h"
+#include "core/preview_rules.h"
 
 namespace {
 

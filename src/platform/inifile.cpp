@@ -1,7 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/files.h"
-#include "platform/text.h"
+#include "core/text.h"
 
 TIniFile::~TIniFile() {
   try {

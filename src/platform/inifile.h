@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "system/ini_text.h"
+#include "core/ini_text.h"
 
 class TIniFile {
  public:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/text.h"
+#include "core/text.h"
 
 using picture::Format;
 

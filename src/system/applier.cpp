@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/picture.h"
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 #include "platform/registry.h"
 #include "platform/win.h"
 

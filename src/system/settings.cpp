@@ -1,6 +1,6 @@
 #include "system/settings.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 TIniFile* IniFile = nullptr;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/inifile.h"
-#include "platform/string_list.h"
+#include "core/string_list.h"
 
 extern TIniFile* IniFile;
 

@@ -3,8 +3,8 @@
 #include "platform/application.h"
 #include "system/settings.h"
 #include "ui/control_ids.h"
-#include "ui/glyphs.h"
-#include "ui/layout.h"
+#include "core/glyphs.h"
+#include "core/layout.h"
 
 TForm1* Form1 = nullptr;
 

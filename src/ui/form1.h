@@ -5,13 +5,13 @@
 #include <map>
 #include <string>
 
-#include "app/startup_utils.h"
+#include "system/startup_utils.h"
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
 #include "platform/dialogs.h"
 #include "platform/win.h"
 #include "platform/window.h"
-#include "ui/preview_rules.h"
+#include "core/preview_rules.h"
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";

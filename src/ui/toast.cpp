@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/application.h"
-#include "platform/text.h"
+#include "core/text.h"
 #include "platform/window.h"
-#include "ui/toast_geometry.h"
+#include "core/toast_geometry.h"
 
 namespace {
 

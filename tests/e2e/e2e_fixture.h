@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/startup_utils.h"
+#include "system/startup_utils.h"
 #include "process_util.h"
 #include "test_util.h"
 #include "ui/control_ids.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/ini_text.h"
+#include "core/ini_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 
 using picture::Decoded;
 using picture::Size;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
-#include "system/ini_text.h"
+#include "core/text.h"
+#include "core/ini_text.h"
 
 namespace {
 

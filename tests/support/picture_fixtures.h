@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 
 namespace fixtures {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "platform/application.h"
+#include "ui/form1.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   Application& app = Application::Get();
-  app.Initialize();
-  app.Title = "Veldmuro";
+  app.Initialize(kAppTitle);
   int rc = RUN_ALL_TESTS();
   app.Finalize();
   if (const char* f = std::getenv("VELD_RC_FILE")) {

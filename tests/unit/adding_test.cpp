@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 namespace {
 

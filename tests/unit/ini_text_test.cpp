@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "system/ini_text.h"
+#include "core/ini_text.h"
 
 TEST(IniTextRead, ProfileRules) {
   const std::string file =

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/glyphs.h"
-#include "ui/layout.h"
+#include "core/glyphs.h"
+#include "core/layout.h"
 
 using layout::Box;
 

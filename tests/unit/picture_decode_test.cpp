@@ -1,4 +1,4 @@
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/position_rule.h"
+#include "core/position_rule.h"
 
 #include <gtest/gtest.h>
 

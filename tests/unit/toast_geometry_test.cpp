@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/toast_geometry.h"
+#include "core/toast_geometry.h"
 
 TEST(ToastPlan, StartTargetOvershootAndSteps) {
   struct Case {

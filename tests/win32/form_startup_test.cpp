@@ -1,7 +1,7 @@
 // Start-up and shutdown of the main window, in-process.
 #include "form_fixture.h"
 
-#include "app/startup_utils.h"
+#include "system/startup_utils.h"
 
 using Startup = FormTest;
 using Shutdown = FormTest;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/inifile.h"
-#include "system/ini_text.h"
+#include "core/ini_text.h"
 #include "test_util.h"
 
 using testutil::TempDir;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/startup_utils.h"
+#include "system/startup_utils.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/registry.h"

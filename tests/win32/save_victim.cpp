@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/inifile.h"
-#include "platform/list_text.h"
-#include "platform/text.h"
+#include "core/list_text.h"
+#include "core/text.h"
 #include "platform/win.h"
 
 namespace {

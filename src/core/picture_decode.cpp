@@ -1,4 +1,4 @@
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 extern "C" {
 #include <gif_lib.h>

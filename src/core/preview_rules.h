@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/picture_decode.h"
+#include "core/picture_decode.h"
 
 namespace preview {
 

@@ -1,4 +1,4 @@
-#include "ui/toast_geometry.h"
+#include "core/toast_geometry.h"
 
 static int StepsToCover(int distance) {
   return distance > 0 ? (distance + ToastPlan::kStep - 1) / ToastPlan::kStep : 0;

@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "core/text.h"
 #include "ui/form1.h"
 
 void TForm1::FormCreate() {

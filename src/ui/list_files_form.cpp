@@ -3,7 +3,7 @@
 #include "list/list_routines.h"
 #include "platform/application.h"
 #include "platform/files.h"
-#include "platform/list_text.h"
+#include "core/list_text.h"
 #include "system/settings.h"
 #include "ui/form1.h"
 

@@ -1,4 +1,4 @@
-#include "ui/glyphs.h"
+#include "core/glyphs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ui/preview_rules.h"
+#include "core/preview_rules.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 namespace preview {
 

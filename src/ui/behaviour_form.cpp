@@ -2,7 +2,7 @@
 // rule for every move and resize, minimize as hide, and the tray icon's mouse.
 #include "platform/application.h"
 #include "ui/form1.h"
-#include "ui/position_rule.h"
+#include "core/position_rule.h"
 
 namespace {
 

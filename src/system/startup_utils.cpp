@@ -1,4 +1,4 @@
-#include "app/startup_utils.h"
+#include "system/startup_utils.h"
 
 #include "platform/errors.h"
 #include "platform/registry.h"

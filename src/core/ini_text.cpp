@@ -1,6 +1,6 @@
-#include "system/ini_text.h"
+#include "core/ini_text.h"
 
-#include "platform/text.h"
+#include "core/text.h"
 
 namespace initext {
 

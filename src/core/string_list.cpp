@@ -1,8 +1,8 @@
-#include "platform/string_list.h"
+#include "core/string_list.h"
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 VectorStringList::VectorStringList(std::vector<std::string> items) {
   for (auto& s : items) items_.push_back({std::move(s), false});

@@ -1,4 +1,4 @@
-#include "platform/list_text.h"
+#include "core/list_text.h"
 
 namespace list_text {
 

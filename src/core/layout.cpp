@@ -1,4 +1,4 @@
-#include "ui/layout.h"
+#include "core/layout.h"
 
 #include <algorithm>
 

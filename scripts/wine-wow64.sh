@@ -1,0 +1,100 @@
+#!/bin/bash
+# Builds, once, a Wine that runs 32-bit Windows programs inside a 64-bit Unix
+# process ("new WoW64"), so the i686 release can be executed on machines that
+# cannot run 32-bit Linux programs. Debian's own Wine is not built that way;
+# this builds the next Debian release's Wine from its source package, with
+# Debian's patches and Debian's generation steps, with only what the tests
+# need (X11, fonts). Nothing is installed from that release: its index is
+# added for sources only.
+#
+# The result lives in $WOW64_WINE_DIR (default /opt/veldmuro-wine-wow64), which
+# outlives clean clones, so a later test command on the same machine finds it.
+# Run again, it only reports what is there.
+set -euo pipefail
+
+WINE_VERSION=${WOW64_WINE_VERSION:-10.0~repack-6}
+PREFIX=${WOW64_WINE_DIR:-/opt/veldmuro-wine-wow64}
+WORK=${WOW64_WINE_WORK:-$PREFIX.work}
+JOBS=${JOBS:-$(nproc)}
+
+if [ -x "$PREFIX/bin/wine" ]; then
+    echo "wine-wow64: $("$PREFIX/bin/wine" --version) is ready in $PREFIX"
+    exit 0
+fi
+
+start=$(date +%s)
+export DEBIAN_FRONTEND=noninteractive
+
+# Sources only from the next release.
+sources=/etc/apt/sources.list.d/veldmuro-trixie-src.sources
+if [ ! -e "$sources" ]; then
+    cat >"$sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    apt-get update -q
+fi
+
+# What Debian's generation steps and a minimal X11 build need, all from this
+# release.
+apt-get install -y -q --no-install-recommends \
+    dpkg-dev autoconf automake flex bison gettext icoutils imagemagick \
+    librsvg2-bin fontforge-nox libz-mingw-w64-dev unicode-data \
+    unicode-cldr-core unicode-idna khronos-api libvulkan-dev \
+    libx11-dev libxext-dev libxrender-dev libxrandr-dev libxi-dev \
+    libxfixes-dev libxcursor-dev libxinerama-dev libxcomposite-dev \
+    libfreetype-dev libfontconfig-dev pkgconf sharutils unzip lzma \
+    libxml-libxml-perl gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 >/dev/null
+
+mkdir -p "$WORK"
+cd "$WORK"
+if [ ! -d src ]; then
+    apt-get source -q --download-only "wine=$WINE_VERSION"
+    dpkg-source -x wine_*.dsc src
+fi
+cd src
+
+if [ ! -e configure ]; then
+    # This release's CLDR lacks some locales the newer Wine lists; build those
+    # from the root data rather than fail (only locale names and formats of
+    # those languages are affected).
+    perl -0pi -e 's{        my \$xml = load_xml_data_file\( "cldr", \$file \);\n}{        if (!-e "\$data_files{cldr}->{url}/\$file") { \$file = "\$base/common/main/root.xml"; \$loc->{language} ||= (\$loc->{name} =~ /^([a-z]+)/)[0]; }\n        my \$xml = load_xml_data_file( "cldr", \$file );\n}' tools/make_unicode
+
+    # Debian's generation steps (debian/rules, override_dh_auto_configure).
+    ./tools/make_unicode
+    ./tools/make_requests
+    ./tools/make_specfiles
+    (cd dlls/dsound && ./make_fir)
+    (cd dlls/opengl32 && ./make_opengl)
+    (cd dlls/winevulkan && ./make_vulkan -x /usr/share/vulkan/registry/vk.xml -X /usr/share/vulkan/registry/video.xml)
+    ln -sf /usr/share/misc/config.sub tools
+    ln -sf /usr/share/misc/config.guess tools
+    sed -n 's/^\tln -sf \(\.\.\/\.\.\/[^ ]*\.svg\) \([^ ]*\.svg\)$/\1 \2/p' debian/rules |
+        while read -r from to; do ln -sf "$from" "$to"; done
+    rm -rf libs/zlib
+    autoreconf -fi >/dev/null
+fi
+
+mkdir -p build
+cd build
+if [ ! -e Makefile ]; then
+    ../configure --prefix="$PREFIX" --enable-archs=i386,x86_64 \
+        --enable-maintainer-mode --disable-tests --with-mingw ZLIB_PE_LIBS=z \
+        --with-x --with-freetype --with-fontconfig \
+        --without-alsa --without-capi --without-coreaudio --without-cups \
+        --without-dbus --without-gettext --without-gphoto --without-gnutls \
+        --without-gssapi --without-gstreamer --without-inotify --without-krb5 \
+        --without-netapi --without-opencl --without-opengl --without-osmesa \
+        --without-oss --without-pcap --without-pcsclite --without-pulse \
+        --without-sane --without-sdl --without-udev --without-unwind \
+        --without-usb --without-v4l2 --without-vulkan --without-wayland \
+        --without-xinerama --without-xxf86vm --without-xshm \
+        --without-ffmpeg >configure.log
+fi
+make -j"$JOBS" >make.log 2>&1 || { tail -40 make.log; exit 1; }
+make install >install.log 2>&1 || { tail -40 install.log; exit 1; }
+
+echo "wine-wow64: built $("$PREFIX/bin/wine" --version) in $(($(date +%s) - start)) s into $PREFIX"
