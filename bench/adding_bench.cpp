@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "vector_string_list.h"
 #include "list/adding.h"
 #include "core/text.h"
 
@@ -46,7 +47,7 @@ void Run(benchmark::State& state, bool fast) {
           [&](int i) { return s.drop[static_cast<size_t>(i)]; }, exists);
     } else {
       for (const std::string& p : s.drop) {
-        if (listops::AcceptedForDrop(p) && !listops::ListContains(p, list)) list.Add(p);
+        if (listops::AcceptedForDrop(p) && !ListContains(p, list)) list.Add(p);
         listops::CleanList(list, exists);
       }
     }

@@ -12,12 +12,20 @@ function(veld_add_suites target prefix)
       string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
       list(APPEND suites ${suite})
     endforeach()
+    # A typed suite runs as <instance>/<suite>/<type index>.
+    file(STRINGS ${src} lines REGEX "^INSTANTIATE_TYPED_TEST_SUITE_P\\(")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^INSTANTIATE_TYPED_TEST_SUITE_P\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+),.*"
+             "\\1/\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
   endforeach()
   list(REMOVE_DUPLICATES suites)
   foreach(suite ${suites})
-    add_test(NAME ${prefix}.${suite} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-desktop-run.sh
-             $<TARGET_FILE:${target}> --gtest_filter=${suite}.*)
-    set_tests_properties(${prefix}.${suite} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+    string(REPLACE "/" "." name ${suite})
+    add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-desktop-run.sh
+             $<TARGET_FILE:${target}> --gtest_filter=${suite}.*:${suite}/*)
+    set_tests_properties(${prefix}.${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
       ENVIRONMENT "VELD_BUILD_ROOT=${VELD_BUILD_ROOT}")
   endforeach()
 endfunction()

@@ -47,7 +47,7 @@ apt-get install -y -q --no-install-recommends \
     libx11-dev libxext-dev libxrender-dev libxrandr-dev libxi-dev \
     libxfixes-dev libxcursor-dev libxinerama-dev libxcomposite-dev \
     libfreetype-dev libfontconfig-dev pkgconf sharutils unzip lzma \
-    libxml-libxml-perl gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 >/dev/null
+    libxml-libxml-perl libgettextpo-dev gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 >/dev/null
 
 mkdir -p "$WORK"
 cd "$WORK"
@@ -78,14 +78,13 @@ if [ ! -e configure ]; then
     autoreconf -fi >/dev/null
 fi
 
-mkdir -p build
-cd build
+# In the source tree: the generation rules (maintainer mode) need it.
 if [ ! -e Makefile ]; then
-    ../configure --prefix="$PREFIX" --enable-archs=i386,x86_64 \
+    ./configure --prefix="$PREFIX" --enable-archs=i386,x86_64 \
         --enable-maintainer-mode --disable-tests --with-mingw ZLIB_PE_LIBS=z \
         --with-x --with-freetype --with-fontconfig \
         --without-alsa --without-capi --without-coreaudio --without-cups \
-        --without-dbus --without-gettext --without-gphoto --without-gnutls \
+        --without-dbus --without-gphoto --without-gnutls \
         --without-gssapi --without-gstreamer --without-inotify --without-krb5 \
         --without-netapi --without-opencl --without-opengl --without-osmesa \
         --without-oss --without-pcap --without-pcsclite --without-pulse \

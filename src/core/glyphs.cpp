@@ -126,29 +126,29 @@ void Arrow(Canvas& c, float a0, float a1) {
 Glyph Render(int index) {
   Canvas c;
   switch (index) {
-    case 0:  // stop
+    case kStop:
       BlueButton(c);
       c.Fill(Rect(8, 8, 16, 16), kWhite);
       break;
-    case 1:  // skip back: bar, then a left-pointing triangle
+    case kSkipBack:  // a bar, then a left-pointing triangle
       BlueButton(c);
       c.Fill(Rect(7, 7.5f, 9, 16.5f), kWhite);
       c.Fill(Triangle(9.5f, 12, 16.5f, 7.5f, 16.5f, 16.5f), kWhite);
       break;
-    case 2:  // skip forward: a right-pointing triangle, then a bar
+    case kSkipForward:  // a right-pointing triangle, then a bar
       BlueButton(c);
       c.Fill(Triangle(7.5f, 7.5f, 7.5f, 16.5f, 14.5f, 12), kWhite);
       c.Fill(Rect(15, 7.5f, 17, 16.5f), kWhite);
       break;
-    case 3:  // play
+    case kPlay:
       BlueButton(c);
       c.Fill(Triangle(9, 7, 9, 17, 17.5f, 12), kWhite);
       break;
-    case 4:  // a ruled sheet
+    case kSheet:
       Sheet(c, 4, 1, 20, 23);
       for (float y = 5; y <= 19; y += 3.5f) c.Fill(Rect(6.5f, y, 17.5f, y + 1.2f), kGreen);
       break;
-    case 5:  // a page with two arrows chasing each other
+    case kRefresh:  // a page with two arrows chasing each other
       Sheet(c, 3, 1, 21, 23);
       Arrow(c, 190, 330);
       Arrow(c, 10, 150);

@@ -1,5 +1,5 @@
-// The six 24 x 24 command glyphs, drawn in code: 0 stop, 1 skip back, 2 skip
-// forward, 3 play (round glossy blue buttons), 4 ruled sheet, 5 refresh page.
+// The six 24 x 24 command glyphs, drawn in code: round glossy blue buttons for
+// stop, skip back, skip forward and play, a ruled sheet and a refresh page.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -7,7 +7,9 @@
 namespace glyphs {
 
 inline constexpr int kSize = 24;
-inline constexpr int kCount = 6;
+
+// The glyphs in the order of the image list that holds them.
+enum Index : int { kStop, kSkipBack, kSkipForward, kPlay, kSheet, kRefresh, kCount };
 
 // Straight (not premultiplied) BGRA pixels, rows top-down; alpha 0 is transparent.
 using Glyph = std::array<uint32_t, kSize * kSize>;

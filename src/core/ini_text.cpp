@@ -127,10 +127,6 @@ IniText::Section* IniText::FindSection(std::string_view name) {
   return const_cast<Section*>(static_cast<const IniText*>(this)->FindSection(name));
 }
 
-bool IniText::SectionExists(std::string_view section) const {
-  return FindSection(section) != nullptr;
-}
-
 std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return std::nullopt;

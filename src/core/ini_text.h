@@ -28,7 +28,6 @@ class IniText {
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
-  bool SectionExists(std::string_view section) const;
 
  private:
   struct Line {

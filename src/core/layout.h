@@ -13,9 +13,15 @@ struct Frame {
   Box panel2, panel1, panel3, panel5, splitter1, panel4;
 };
 
-// The client area of the expanded view; the compact view cuts its lower part off.
-inline constexpr int kClientWidth = 626;
-inline constexpr int kClientHeight = 388;
+// The window's outer sizes: the compact view is the expanded one with its lower
+// part cut off. A one-pixel margin stands where a frame would be.
+inline constexpr int kFormWidth = 628;
+inline constexpr int kCompactHeight = 89;
+inline constexpr int kExpandedHeight = 390;
+inline constexpr int kMargin = 1;
+// The client area of the expanded view.
+inline constexpr int kClientWidth = kFormWidth - 2 * kMargin;
+inline constexpr int kClientHeight = kExpandedHeight - 2 * kMargin;
 inline constexpr int kListWidth = 249;     // Panel5 before the splitter is dragged
 inline constexpr int kMinPane = 20;        // both panes beside the splitter
 inline constexpr int kCommandWidth = 105;  // the command panel left of the list

@@ -496,13 +496,6 @@ bool BmpLayout::Plain() const {
   return compression == 3 && (bits == 16 || bits == 32);
 }
 
-bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
-  BmpLayout layout;
-  if (!ParseBmp(data, size, size, layout, error)) return false;
-  out = layout.size;
-  return true;
-}
-
 namespace {
 
 // One colour channel of a packed pixel, widened to eight bits.

@@ -82,10 +82,6 @@ bool ParseBmp(const uint8_t* head, size_t head_size, uint64_t file_size, BmpLayo
 // How many bytes ParseBmp wants to see at most.
 inline constexpr size_t kBmpHeadMax = 14 + 124 + 12 + 256 * 4;
 
-// Checks that a BMP file is whole: its headers are sane and the pixel data the
-// header promises is present. Gives the size the header states.
-bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error);
-
 // Reads `size` bytes at `offset` of the file; false when it cannot.
 using ReadAt = std::function<bool(uint64_t offset, uint8_t* buf, size_t size)>;
 // The pixels of a plain BMP, read a band of rows at a time, reduced on the way to

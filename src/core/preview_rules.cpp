@@ -29,7 +29,7 @@ std::string StatusText(int index, int count, std::string_view path, picture::Siz
 }
 
 std::string TitleText(int outer_height, std::string_view status) {
-  if (outer_height > kCompactHeight) return kTitle;
+  if (outer_height > layout::kCompactHeight) return kTitle;
   return std::string(kTitle) + " - " + std::string(status);
 }
 

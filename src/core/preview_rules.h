@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/layout.h"
 #include "core/picture_decode.h"
 
 namespace preview {
@@ -25,6 +26,5 @@ std::string TitleText(int outer_height, std::string_view status);
 
 inline constexpr char kInitialHint[] = "Список доступных обоев (0)";
 inline constexpr char kTitle[] = "Veldmuro v1.2 By Quenorth";
-inline constexpr int kCompactHeight = 89;
 
 }  // namespace preview

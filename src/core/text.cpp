@@ -97,19 +97,6 @@ std::string IntToStr(int64_t v) {
   return std::to_string(v);
 }
 
-char FoldChar(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
-  if (c >= 0xE0) return static_cast<char>(c - 0x20);
-  if (c == 0xB8) return static_cast<char>(0xA8);  // ё
-  return ch;
-}
-
-std::string FoldCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = FoldChar(c);
-  return r;
-}
 
 }  // namespace text
 

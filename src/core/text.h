@@ -29,10 +29,6 @@ std::optional<int32_t> ParseIniInteger(std::string_view s);
 
 std::string IntToStr(int64_t v);
 
-// Case-insensitive ASCII and 1251 Cyrillic fold used for INI section and key names.
-char FoldChar(char c);
-std::string FoldCase(std::string_view s);
-
 }  // namespace text
 
 namespace text {

@@ -24,7 +24,7 @@ bool AddingSession::Keep(const std::string& entry) {
   auto it = keep_.find(entry);
   if (it != keep_.end()) return it->second;
   ++exists_queries_;
-  bool keep = exists_(entry) && !IsSystemWallpaper(entry);
+  bool keep = KeptByPruning(entry, exists_);
   keep_.emplace(entry, keep);
   return keep;
 }

@@ -14,7 +14,7 @@
 namespace listops {
 
 // One adding command's view of the list: membership by the UpperCaseCyr form
-// (what ListContains answers) kept in a set, and pruning passes (what CleanList
+// (entries equal but for letter case are one) kept in a set, and pruning passes (what CleanList
 // does) that after the first one look only at entries that could have changed:
 // the ones added since, and a first entry that an addition pushed down. Each
 // distinct entry's file is queried once per session. Only this session may

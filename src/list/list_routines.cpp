@@ -10,13 +10,8 @@ bool IsSystemWallpaper(std::string_view path) {
   return text::UpperCaseCyr(text::ExtractFileName(path)) == kSystemWallpaperName;
 }
 
-bool ListContains(std::string_view path, const StringList& list) {
-  const std::string key = text::UpperCaseCyr(path);
-  for (int i = 0; i < list.Count(); ++i) {
-    std::string e = list.Get(i);
-    if (e.size() == key.size() && text::UpperCaseCyr(e) == key) return true;
-  }
-  return false;
+bool KeptByPruning(const std::string& entry, const FileExistsFn& exists) {
+  return exists(entry) && !IsSystemWallpaper(entry);
 }
 
 void CleanList(StringList& list, const FileExistsFn& exists) {
@@ -25,11 +20,10 @@ void CleanList(StringList& list, const FileExistsFn& exists) {
     ListUpdate update(list);
     int i = 1;
     while (i < list.Count()) {
-      std::string e = list.Get(i);
-      if (!exists(e) || IsSystemWallpaper(e))
-        list.Delete(i);
-      else
+      if (KeptByPruning(list.Get(i), exists))
         ++i;
+      else
+        list.Delete(i);
     }
   } catch (...) {
   }

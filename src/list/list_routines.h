@@ -16,10 +16,11 @@ using FileExistsFn = std::function<bool(const std::string&)>;
 // Any entry whose file name is WALLPAPER1.BMP in any letter case, in any folder.
 bool IsSystemWallpaper(std::string_view path);
 
-bool ListContains(std::string_view path, const StringList& list);
+// What a pruning pass keeps: an entry whose file exists and that is not a
+// system wallpaper entry.
+bool KeptByPruning(const std::string& entry, const FileExistsFn& exists);
 
-// Removes, from the second entry on, every entry whose file is missing and every
-// system wallpaper entry. The first entry is never examined. Failures end the
+// Removes, from the second entry on, every entry KeptByPruning refuses. The first entry is never examined. Failures end the
 // pass silently, keeping the removals made so far.
 void CleanList(StringList& list, const FileExistsFn& exists);
 

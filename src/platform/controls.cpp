@@ -7,9 +7,8 @@
 #include "platform/application.h"
 #include "platform/window.h"
 
-void Control::Create(Window& owner, HWND parent, const wchar_t* cls, std::string_view caption,
+void Control::Create(HWND parent, const wchar_t* cls, std::string_view caption,
                      DWORD style, DWORD exstyle, int x, int y, int w, int h) {
-  owner_ = &owner;
   hwnd_ = CreateWindowExW(exstyle, cls, Wide(caption).c_str(), style | WS_CHILD | WS_VISIBLE, x, y,
                           w, h, parent, nullptr, Application::Get().Instance(), nullptr);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
@@ -37,7 +36,7 @@ RECT Control::Bounds() const {
 
 void Button::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w,
                     int h) {
-  Control::Create(owner, parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
+  Control::Create(parent, L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
   owner.OnCommand(hwnd_, [this](WORD code) {
     if (code == BN_CLICKED && onClick) onClick();
   });
@@ -45,7 +44,7 @@ void Button::Create(Window& owner, HWND parent, std::string_view caption, int x,
 
 void CheckBox::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, int w,
                       int h) {
-  Control::Create(owner, parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
+  Control::Create(parent, L"BUTTON", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
   owner.OnCommand(hwnd_, [this](WORD code) {
     if (code == BN_CLICKED && onClick) onClick();
   });
@@ -63,7 +62,7 @@ void CheckBox::SetChecked(bool on) {
 
 void ComboBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
   // The drop-down part needs room below the edit field.
-  Control::Create(owner, parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, x,
+  Control::Create(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, x,
                   y, w, h + 120);
 }
 
@@ -82,7 +81,7 @@ void ComboBox::SetItemIndex(int i) {
 }
 
 void Edit::Create(Window& owner, HWND parent, std::string_view text, int x, int y, int w, int h) {
-  Control::Create(owner, parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+  Control::Create(parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                   WS_EX_CLIENTEDGE, x, y, w, h);
 }
 
@@ -91,7 +90,7 @@ void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int
   hi_ = hi;
   // Beside the edit box, not inside it: the box keeps its full width.
   RECT b = buddy.Bounds();
-  Control::Create(owner, parent, UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, b.right,
+  Control::Create(parent, UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, b.right,
                   b.top, 16, b.bottom - b.top);
   SendMessageW(hwnd_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy.Handle()), 0);
   SendMessageW(hwnd_, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
@@ -109,8 +108,7 @@ void UpDown::SetPosition(int v) {
 }
 
 void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
-  Control::Create(
-      owner, parent, L"LISTBOX", "",
+  Control::Create(parent, L"LISTBOX", "",
       LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0,
       x, y, w, h);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);
@@ -125,9 +123,9 @@ int ListBox::Count() const {
 }
 
 std::string ListBox::Get(int i) const {
-  // Read through the wide messages: the ANSI ones pass through whatever Unicode
-  // subclass the control carries (the hint's), and Wine converts those through a
-  // fixed buffer that a long entry overruns.
+  // Read through the wide messages: should a Unicode subclass ever sit on the
+  // control, Wine converts the ANSI ones through a fixed buffer that a long
+  // entry overruns.
   LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
   if (n == LB_ERR) throw std::out_of_range("list index out of bounds");
   std::wstring w(static_cast<size_t>(n) + 1, L'\0');

@@ -13,7 +13,7 @@ class Window;
 class Control {
  public:
   HWND Handle() const { return hwnd_; }
-  void Create(Window& owner, HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+  void Create(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
               DWORD exstyle, int x, int y, int w, int h);
   void SetText(std::string_view text);  // 1251 text
   std::string Text() const;
@@ -21,7 +21,6 @@ class Control {
 
  protected:
   HWND hwnd_ = nullptr;
-  Window* owner_ = nullptr;
 };
 
 class Button : public Control {

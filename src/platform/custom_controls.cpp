@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/scoped.h"
 #include "core/preview_rules.h"
 
 namespace {
@@ -21,28 +22,22 @@ HFONT ParentFont(HWND parent) {
 // Paints through a memory bitmap so that a repaint never flickers.
 template <class F>
 void BufferedPaint(HWND h, F&& paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
+  PaintDC dc(h);
   RECT rc;
   GetClientRect(h, &rc);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  paint(mem);
-  BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  EndPaint(h, &ps);
+  MemoryDC mem = CompatibleDC(dc.Get());
+  ScopedBitmap bmp(CreateCompatibleBitmap(dc.Get(), rc.right, rc.bottom));
+  SelectedObject selected(mem.Get(), bmp.Get());
+  paint(mem.Get());
+  BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, mem.Get(), 0, 0, SRCCOPY);
 }
 
 void DrawCentred(HDC dc, const RECT& r, const std::wstring& text, HFONT font, COLORREF colour) {
-  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  SelectedObject selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   RECT box = r;
   DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
 }
 
 }  // namespace
@@ -99,7 +94,7 @@ void Panel::Paint(HDC dc) {
       DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
       break;
     case Bevel::kGroup: {
-      HGDIOBJ old = SelectObject(dc, font_);
+      SelectedObject selected(dc, font_);
       TEXTMETRICW tm;
       GetTextMetricsW(dc, &tm);
       RECT frame = r;
@@ -114,7 +109,6 @@ void Panel::Paint(HDC dc) {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         TextOutW(dc, 10, 0, caption_.c_str(), static_cast<int>(caption_.size()));
       }
-      SelectObject(dc, old);
       return;
     }
     case Bevel::kNone:
@@ -162,7 +156,7 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Label::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, DWORD align,
                    HFONT font) {
-  Control::Create(owner, parent, L"STATIC", caption,
+  Control::Create(parent, L"STATIC", caption,
                   SS_NOTIFY | SS_NOPREFIX | SS_ENDELLIPSIS | align, 0, x, y, 10, 10);
   if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowSubclass(hwnd_, Hook, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -181,12 +175,13 @@ void Label::SetMaxWidth(int width) {
 
 void Label::FitText() {
   std::wstring w = Wide(Text());
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
   RECT r{0, 0, 0, 0};
-  DrawTextW(dc, w.empty() ? L" " : w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
+  {
+    WindowDC dc(hwnd_);
+    SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.Get(), w.empty() ? L" " : w.c_str(), -1, &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
   const int width = max_width_ > 0 && r.right > max_width_ ? max_width_ : r.right;
   SetWindowPos(hwnd_, nullptr, 0, 0, width, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -208,20 +203,17 @@ LRESULT CALLBACK Label::Hook(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
 
 // --- ImageList ---------------------------------------------------------------
 
-ImageList::~ImageList() {
-  if (list_) ImageList_Destroy(list_);
-}
-
 void ImageList::Create(int size) {
   size_ = size;
-  list_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2);
+  list_.Reset(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2));
 }
 
 void ImageList::Add(const uint32_t* bgra) {
   BITMAPINFO bi{};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size_, -size_, 1, 32, BI_RGB};
   void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ScopedBitmap colour(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!colour) return;
   // The list wants premultiplied colour beside the alpha.
   auto* out = static_cast<uint32_t*>(bits);
   const int mask_stride = ((size_ + 15) / 16) * 2;  // monochrome rows are whole words
@@ -234,10 +226,8 @@ void ImageList::Add(const uint32_t* bgra) {
       mask_bits[static_cast<size_t>((i / size_) * mask_stride + (i % size_) / 8)] |=
           static_cast<uint8_t>(0x80 >> (i % 8));
   }
-  HBITMAP mask = CreateBitmap(size_, size_, 1, 1, mask_bits.data());
-  ImageList_Add(list_, colour, mask);
-  DeleteObject(colour);
-  DeleteObject(mask);
+  ScopedBitmap mask(CreateBitmap(size_, size_, 1, 1, mask_bits.data()));
+  ImageList_Add(list_.Get(), colour.Get(), mask.Get());
 }
 
 // --- SpeedButton -------------------------------------------------------------
@@ -376,10 +366,6 @@ picture::Size PictureView::Area() const {
   return {r.right, r.bottom};
 }
 
-PictureView::~PictureView() {
-  if (fitted_) DeleteObject(fitted_);
-}
-
 void PictureView::Decode(const std::string& path) {
   picture::Size area = Area();
   picture.LoadFromFile(path, [area](picture::Size full) {
@@ -403,21 +389,19 @@ void PictureView::Clear() {
 }
 
 void PictureView::Fit() {
-  if (fitted_) DeleteObject(fitted_);
-  fitted_ = nullptr;
+  fitted_.Reset();
   InvalidateRect(Handle(), nullptr, FALSE);
   if (picture.Empty()) return;
   const picture::Size full{picture.Width(), picture.Height()};
   preview::Placement p = preview::Fit(full, Area());
   if (p.width <= 0 || p.height <= 0) return;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  fitted_ = CreateCompatibleBitmap(screen, p.width, p.height);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(mem, fitted_);
-  picture.Draw(mem, RECT{0, 0, p.width, p.height});
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  {
+    WindowDC screen(nullptr);
+    fitted_.Reset(CreateCompatibleBitmap(screen.Get(), p.width, p.height));
+  }
+  MemoryDC mem = CompatibleDC(nullptr);
+  SelectedObject selected(mem.Get(), fitted_.Get());
+  picture.Draw(mem.Get(), RECT{0, 0, p.width, p.height});
   fitted_at_ = RECT{p.left, p.top, p.left + p.width, p.top + p.height};
 }
 
@@ -428,12 +412,10 @@ void PictureView::Paint(HDC dc) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetParent(Handle()), WM_GETFONT, 0, 0));
   DrawCentred(dc, r, caption_, font, GetSysColor(COLOR_BTNTEXT));
   if (!fitted_) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, fitted_);
+  MemoryDC mem = CompatibleDC(dc);
+  SelectedObject selected(mem.Get(), fitted_.Get());
   BitBlt(dc, fitted_at_.left, fitted_at_.top, fitted_at_.right - fitted_at_.left,
-         fitted_at_.bottom - fitted_at_.top, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+         fitted_at_.bottom - fitted_at_.top, mem.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -513,23 +495,19 @@ std::string Hints::Get(HWND control) const {
 
 // --- PopupMenu ---------------------------------------------------------------
 
-PopupMenu::~PopupMenu() {
-  if (menu_) DestroyMenu(menu_);
-}
-
 void PopupMenu::Add(std::string_view caption, std::function<void()> onClick) {
-  if (!menu_) menu_ = CreatePopupMenu();
+  if (!menu_) menu_.Reset(CreatePopupMenu());
   if (caption.empty()) {
-    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu_.Get(), MF_SEPARATOR, 0, nullptr);
     return;
   }
   commands_.push_back(std::move(onClick));
-  AppendMenuW(menu_, MF_STRING, commands_.size(), Wide(caption).c_str());
+  AppendMenuW(menu_.Get(), MF_STRING, commands_.size(), Wide(caption).c_str());
 }
 
 void PopupMenu::Popup(HWND owner, int x, int y) {
   UINT id = static_cast<UINT>(
-      TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
+      TrackPopupMenu(menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
                      owner, nullptr));
   if (id >= 1 && id <= commands_.size() && commands_[id - 1]) {
     auto command = commands_[id - 1];

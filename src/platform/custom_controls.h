@@ -8,6 +8,7 @@
 
 #include "platform/controls.h"
 #include "platform/picture.h"
+#include "platform/scoped.h"
 #include "platform/window.h"
 
 // A child window that draws itself: painting goes through a memory bitmap, and
@@ -61,17 +62,16 @@ class Label : public Control {
 class ImageList {
  public:
   ImageList() = default;
-  ~ImageList();
   ImageList(const ImageList&) = delete;
   ImageList& operator=(const ImageList&) = delete;
   void Create(int size);
   // Straight BGRA pixels, size x size, alpha 0 transparent.
   void Add(const uint32_t* bgra);
-  HIMAGELIST Handle() const { return list_; }
+  HIMAGELIST Handle() const { return list_.Get(); }
   int Size() const { return size_; }
 
  private:
-  HIMAGELIST list_ = nullptr;
+  ScopedImageList list_;
   int size_ = 0;
 };
 
@@ -121,7 +121,6 @@ class PictureView : public PaintedWindow {
   void Create(HWND parent, std::string_view background_caption, int x, int y, int w, int h);
   void Move(int x, int y, int w, int h);
   picture::Size Area() const;
-  ~PictureView() override;
   // Loads `path` to be drawn at this view's size; throws like Picture::LoadFromFile.
   void Load(const std::string& path);
   void Clear();
@@ -138,7 +137,7 @@ class PictureView : public PaintedWindow {
   void Decode(const std::string& path);
   std::wstring caption_;
   std::string path_;  // of the picture shown
-  HBITMAP fitted_ = nullptr;
+  ScopedBitmap fitted_;
   RECT fitted_at_{};
 };
 
@@ -167,7 +166,6 @@ class Hints {
 class PopupMenu {
  public:
   PopupMenu() = default;
-  ~PopupMenu();
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
   // An item that runs `onClick`, or a separator for an empty caption.
@@ -175,9 +173,9 @@ class PopupMenu {
   // Shows the menu with its top-left corner at (x, y) where the screen allows,
   // waits until it closes and then runs the chosen item's command.
   void Popup(HWND owner, int x, int y);
-  HMENU Handle() const { return menu_; }
+  HMENU Handle() const { return menu_.Get(); }
 
  private:
-  HMENU menu_ = nullptr;
+  ScopedMenu menu_;
   std::vector<std::function<void()>> commands_;
 };

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "platform/errors.h"
+#include "platform/scoped.h"
 #include "platform/win.h"
 
 std::string SystemErrorText(unsigned long code) {
@@ -23,16 +24,6 @@ std::string SystemErrorText(unsigned long code) {
 namespace files {
 
 namespace {
-struct Handle {
-  HANDLE h;
-  explicit Handle(HANDLE v) : h(v) {}
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-};
-
 std::string Quoted(const char* fmt, const std::string& path, DWORD err) {
   std::string msg = fmt;
   msg += " \"" + path + "\". " + SystemErrorText(err);
@@ -135,15 +126,14 @@ void RemoveLeftovers(const std::wstring& target) {
   const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
   const std::wstring name = target.substr(folder.size());
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(SystemForm(target + L"~*" + kTempTail).c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  ScopedFind find(FindFirstFileW(SystemForm(target + L"~*" + kTempTail).c_str(), &found));
+  if (!find) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         // Wine matches case-insensitively; the name must be ours exactly.
         IsTempOf(found.cFileName, name))
       DeleteFileW(SystemForm(folder + found.cFileName).c_str());
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  } while (FindNextFileW(find.Get(), &found));
 }
 
 // A new, empty temporary file beside `target`, open for writing.
@@ -189,20 +179,19 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
 void ReplaceWith(const std::string& path, std::string_view data) {
   const std::wstring target = WidePath(path);
   std::wstring temp;
-  Handle f(CreateTemp(target, temp));
-  if (f.h == INVALID_HANDLE_VALUE)
+  ScopedHandle f(CreateTemp(target, temp));
+  if (!f)
     throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
   size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
     DWORD put = 0;
-    ok = WriteFile(f.h, data.data() + done, chunk, &put, nullptr) && put == chunk;
+    ok = WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr) && put == chunk;
     done += put;
   }
-  ok = ok && FlushFileBuffers(f.h);
-  CloseHandle(f.h);
-  f.h = INVALID_HANDLE_VALUE;
+  ok = ok && FlushFileBuffers(f.Get());
+  f.Reset();  // closed before it is renamed into place
   if (!ok) {
     DeleteFileW(SystemForm(temp).c_str());
     throw WriteError("Stream write error");

@@ -15,7 +15,6 @@ class TIniFile {
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 
-  const std::string& FileName() const { return path_; }
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def);
   int ReadInteger(const std::string& section, const std::string& key, int def);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/scoped.h"
 #include "core/text.h"
 
 using picture::Format;
@@ -12,18 +13,9 @@ using picture::Format;
 struct Picture::Content {
   picture::Size size;
   picture::Pixels pixels;  // JPEG and GIF
-  HBITMAP bitmap = nullptr;
-  HICON icon = nullptr;
-  HENHMETAFILE metafile = nullptr;
-
-  Content() = default;
-  Content(const Content&) = delete;
-  Content& operator=(const Content&) = delete;
-  ~Content() {
-    if (bitmap) DeleteObject(bitmap);
-    if (icon) DestroyIcon(icon);
-    if (metafile) DeleteEnhMetaFile(metafile);
-  }
+  ScopedBitmap bitmap;
+  ScopedIcon icon;
+  ScopedMetafile metafile;
 };
 
 namespace {
@@ -44,10 +36,10 @@ std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
   }
   if (!error.empty()) Fail(error, path);
   // Run-length and other kinds: the system's loader.
-  c->bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
-                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  c->bitmap.Reset(static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   BITMAP bm{};
-  if (!c->bitmap || !GetObjectW(c->bitmap, sizeof bm, &bm)) Fail("Invalid bitmap", path);
+  if (!c->bitmap || !GetObjectW(c->bitmap.Get(), sizeof bm, &bm)) Fail("Invalid bitmap", path);
   c->size = {bm.bmWidth, bm.bmHeight};
   return c;
 }
@@ -55,30 +47,29 @@ std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
 std::unique_ptr<Picture::Content> LoadIcon(const std::string& path) {
   auto c = std::make_unique<Picture::Content>();
   // Zero sizes without LR_DEFAULTSIZE: the file's first image at its own size.
-  c->icon = static_cast<HICON>(
-      LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  c->icon.Reset(static_cast<HICON>(
+      LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
   ICONINFO info{};
-  if (!c->icon || !GetIconInfo(c->icon, &info)) Fail("Invalid icon", path);
+  if (!c->icon || !GetIconInfo(c->icon.Get(), &info)) Fail("Invalid icon", path);
   BITMAP bm{};
   GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
   c->size = {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-  if (info.hbmColor) DeleteObject(info.hbmColor);
-  if (info.hbmMask) DeleteObject(info.hbmMask);
+  // The icon's bitmaps are copies the caller owns.
+  ScopedBitmap colour(info.hbmColor), mask(info.hbmMask);
   return c;
 }
 
 int ScreenDpi() {
-  HDC dc = GetDC(nullptr);
-  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(nullptr, dc);
+  WindowDC screen(nullptr);
+  int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
   return dpi > 0 ? dpi : 96;
 }
 
 std::unique_ptr<Picture::Content> LoadEnhMetafile(const std::string& path) {
   auto c = std::make_unique<Picture::Content>();
-  c->metafile = GetEnhMetaFileW(WidePath(path).c_str());
+  c->metafile.Reset(GetEnhMetaFileW(WidePath(path).c_str()));
   ENHMETAHEADER h{};
-  if (!c->metafile || !GetEnhMetaFileHeader(c->metafile, sizeof h, &h))
+  if (!c->metafile || !GetEnhMetaFileHeader(c->metafile.Get(), sizeof h, &h))
     Fail("Invalid metafile", path);
   // The frame is in hundredths of a millimetre.
   int dpi = ScreenDpi();
@@ -105,9 +96,8 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
   c->size = {MulDiv(box[2] - box[0], dpi, inch), MulDiv(box[3] - box[1], dpi, inch)};
   METAFILEPICT mfp{MM_ANISOTROPIC, MulDiv(box[2] - box[0], 2540, inch),
                    MulDiv(box[3] - box[1], 2540, inch), nullptr};
-  c->metafile =
-      SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
-                         reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr, &mfp);
+  c->metafile.Reset(SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
+                         reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr, &mfp));
   if (!c->metafile) Fail("Invalid metafile", path);
   return c;
 }
@@ -212,15 +202,13 @@ void Picture::Draw(HDC dc, const RECT& r) const {
     StretchDIBits(dc, r.left, r.top, w, h, 0, 0, c.pixels.width, c.pixels.height,
                   c.pixels.data.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else if (c.bitmap) {
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, c.bitmap);
-    StretchBlt(dc, r.left, r.top, w, h, mem, 0, 0, c.size.width, c.size.height, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    MemoryDC mem = CompatibleDC(dc);
+    SelectedObject selected(mem.Get(), c.bitmap.Get());
+    StretchBlt(dc, r.left, r.top, w, h, mem.Get(), 0, 0, c.size.width, c.size.height, SRCCOPY);
   } else if (c.icon) {
-    DrawIconEx(dc, r.left, r.top, c.icon, w, h, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, r.left, r.top, c.icon.Get(), w, h, 0, nullptr, DI_NORMAL);
   } else if (c.metafile) {
-    PlayEnhMetaFile(dc, c.metafile, &r);
+    PlayEnhMetaFile(dc, c.metafile.Get(), &r);
   }
   SetBrushOrgEx(dc, old_origin.x, old_origin.y, nullptr);
   SetStretchBltMode(dc, old_mode);

@@ -13,23 +13,22 @@ bool TRegistry::OpenKey(const std::string& key, bool create) {
   else
     rc = RegOpenKeyExA(root_, key.c_str(), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return false;
-  key_ = k;
+  key_.Reset(k);
   return true;
 }
 
 void TRegistry::CloseKey() {
-  if (key_) RegCloseKey(key_);
-  key_ = nullptr;
+  key_.Reset();
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
   if (!key_) return {};
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     return {};
   if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
   std::vector<char> buf(size + 1, '\0');
-  if (RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
+  if (RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
                        &size) != ERROR_SUCCESS)
     return {};
   return std::string(buf.data());
@@ -38,11 +37,11 @@ std::string TRegistry::ReadString(const std::string& name) const {
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   LONG rc = ERROR_INVALID_HANDLE;
   if (key_)
-    rc = RegSetValueExA(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    rc = RegSetValueExA(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>(value.size() + 1));
   if (rc != ERROR_SUCCESS) throw RegistryError("Failed to set data for '" + name + "'");
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-  return key_ && RegDeleteValueA(key_, name.c_str()) == ERROR_SUCCESS;
+  return key_ && RegDeleteValueA(key_.Get(), name.c_str()) == ERROR_SUCCESS;
 }

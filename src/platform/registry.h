@@ -2,19 +2,15 @@
 #pragma once
 #include <string>
 
+#include "platform/scoped.h"
 #include "platform/win.h"
 
 class TRegistry {
  public:
   explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
-  ~TRegistry() { CloseKey(); }
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
-  void SetRootKey(HKEY root) {
-    CloseKey();
-    root_ = root;
-  }
   // False, without an error, when the key cannot be opened (or created).
   bool OpenKey(const std::string& key, bool create);
   void CloseKey();
@@ -24,9 +20,8 @@ class TRegistry {
   // which is always the case while no key is open.
   void WriteString(const std::string& name, const std::string& value);
   bool DeleteValue(const std::string& name);
-  bool KeyIsOpen() const { return key_ != nullptr; }
 
  private:
   HKEY root_;
-  HKEY key_ = nullptr;
+  ScopedKey key_;
 };

@@ -24,13 +24,13 @@ std::string FromWide(std::wstring_view w, UINT cp) {
   return s;
 }
 
-void GdiFont::Create(const wchar_t* face, int height, bool bold) {
+HFONT NewFont(const wchar_t* face, int height, bool bold) {
   LOGFONTW lf{};
   lf.lfHeight = -height;
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-  Reset(CreateFontIndirectW(&lf));
+  return CreateFontIndirectW(&lf);
 }
 
 RECT WorkArea() {

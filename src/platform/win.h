@@ -24,21 +24,6 @@ std::wstring WidePath(std::string_view ansi);
 // The primary screen less the taskbar and other docked bars, read afresh.
 RECT WorkArea();
 
-// A font that is deleted with its owner.
-class GdiFont {
- public:
-  GdiFont() = default;
-  ~GdiFont() { Reset(nullptr); }
-  GdiFont(const GdiFont&) = delete;
-  GdiFont& operator=(const GdiFont&) = delete;
-  // face in UTF-16; height in pixels (character height, as a negative LOGFONT height)
-  void Create(const wchar_t* face, int height, bool bold);
-  HFONT Get() const { return font_; }
-
- private:
-  void Reset(HFONT f) {
-    if (font_) DeleteObject(font_);
-    font_ = f;
-  }
-  HFONT font_ = nullptr;
-};
+// A new font for the caller to own (a ScopedFont): face in UTF-16, height in
+// pixels (character height, as a negative LOGFONT height).
+HFONT NewFont(const wchar_t* face, int height, bool bold);

@@ -4,6 +4,7 @@
 #include "platform/picture.h"
 #include "core/picture_decode.h"
 #include "platform/registry.h"
+#include "platform/scoped.h"
 #include "platform/win.h"
 
 #include <cwctype>
@@ -20,26 +21,18 @@ constexpr GUID kIidActiveDesktop = {
 constexpr DWORD kApplyAllForce = 15;  // save, regenerate HTML, refresh, force
 constexpr DWORD kInprocOrLocal = 5;
 
-template <class T>
-struct ComPtr {
-  T* p = nullptr;
-  ~ComPtr() {
-    if (p) p->Release();
-  }
-};
-
 // True when the component took the wallpaper; false when it is missing or refused.
 bool ThroughActiveDesktop(const std::string& path) {
   ComPtr<IUnknown> unknown;
   if (FAILED(CoCreateInstance(kClsidActiveDesktop, nullptr, kInprocOrLocal, IID_IUnknown,
-                              reinterpret_cast<void**>(&unknown.p))))
+                              unknown.PutVoid())))
     return false;
   ComPtr<IActiveDesktop> desktop;
-  if (FAILED(unknown.p->QueryInterface(kIidActiveDesktop, reinterpret_cast<void**>(&desktop.p))))
+  if (FAILED(unknown->QueryInterface(kIidActiveDesktop, desktop.PutVoid())))
     return false;
   std::wstring wide = WidePath(path);
-  HRESULT set = desktop.p->SetWallpaper(wide.c_str(), 0);
-  HRESULT apply = desktop.p->ApplyChanges(kApplyAllForce);
+  HRESULT set = desktop->SetWallpaper(wide.c_str(), 0);
+  HRESULT apply = desktop->ApplyChanges(kApplyAllForce);
   return SUCCEEDED(set) && SUCCEEDED(apply);
 }
 

@@ -1,6 +1,4 @@
 // Adding files: the picture dialog and files dropped onto the window.
-#include <algorithm>
-
 #include "list/adding.h"
 #include "platform/files.h"
 #include "ui/form1.h"
@@ -35,30 +33,4 @@ void TForm1::WMDropFiles(HDROP drop) {
       },
       files::FileExists);
   DragFinish(drop);
-}
-
-// The picture dialog shows the highlighted picture in a pane beside its list.
-void TForm1::ShowDialogPreview(HWND dialog) {
-  constexpr int kPane = 220;
-  RECT r;
-  GetWindowRect(dialog, &r);
-  const RECT wa = WorkArea();
-  // Wider by the pane, and moved back inside the work area if that pushes it out.
-  const int w = r.right - r.left + kPane, h = r.bottom - r.top;
-  const int x = std::max<int>(wa.left, std::min<int>(r.left, wa.right - w));
-  const int y = std::max<int>(wa.top, std::min<int>(r.top, wa.bottom - h));
-  SetWindowPos(dialog, nullptr, x, y, w, h, SWP_NOZORDER);
-  RECT client;
-  GetClientRect(dialog, &client);
-  DialogPreview.Create(dialog, "Предпросмотр", client.right - kPane + 8, 40, kPane - 20,
-                       kPane - 20);
-}
-
-void TForm1::DialogSelectionChanged(const std::string& path) {
-  if (!DialogPreview.Handle()) return;
-  try {
-    DialogPreview.Load(path);
-  } catch (...) {
-    DialogPreview.Clear();
-  }
 }

@@ -1,4 +1,5 @@
 // Auto-change: the start and stop command and its state.
+#include "core/glyphs.h"
 #include "platform/application.h"
 #include "system/applier.h"
 #include "ui/toast.h"
@@ -6,13 +7,12 @@
 
 namespace {
 constexpr char kTooFewEntries[] = "Добавьте в список более одного файла!";
-constexpr int kGlyphStop = 0, kGlyphStart = 3;
 }  // namespace
 
 void TForm1::StopAutoChange() {
   Timer1.SetEnabled(false);
   Working = false;
-  SetStartGlyph(kGlyphStart);
+  SetStartGlyph(glyphs::kPlay);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -34,7 +34,7 @@ void TForm1::SpeedButton3Click() {
   Working = true;
   Timer1.SetInterval(static_cast<UINT>(UpDown1.Position()) * 1000);
   Timer1.SetEnabled(true);
-  SetStartGlyph(kGlyphStop);
+  SetStartGlyph(glyphs::kStop);
   HideToTray();
   ShowTrayHint(Handle(), "Автосмена обоев запущена", 2000);
 }

@@ -1,6 +1,8 @@
 #include "ui/form1.h"
 
+#include "list/list_routines.h"
 #include "platform/application.h"
+#include "platform/scoped.h"
 #include "system/settings.h"
 #include "ui/control_ids.h"
 #include "core/glyphs.h"
@@ -25,7 +27,7 @@ std::string TForm1::SettingsPath() const {
 }
 
 std::string TForm1::SystemWallpaperPath() const {
-  return SysWallpaperDir + "\\WALLPAPER1.BMP";
+  return SysWallpaperDir + "\\" + std::string(listops::kSystemWallpaperName);
 }
 
 void TForm1::Create() {
@@ -35,9 +37,9 @@ void TForm1::Create() {
   // Owned by the hidden application window: no taskbar button of its own.
   CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, 0,
                0, kFormWidth, kExpandedHeight, app.Handle());
-  font_.Create(L"MS Sans Serif", 11, false);
-  title_font_.Create(L"Arial", 13, true);
-  caption_font_.Create(L"System", 13, true);
+  font_.Reset(NewFont(L"MS Sans Serif", 11, false));
+  title_font_.Reset(NewFont(L"Arial", 13, true));
+  caption_font_.Reset(NewFont(L"System", 13, true));
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   CreateControls();
   WireHandlers();
@@ -145,10 +147,6 @@ void TForm1::CreateControls() {
   OpenPictureDialog1.Filter =
       "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
       "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*";
-  OpenPictureDialog1.onShow = [this](HWND dialog) { ShowDialogPreview(dialog); };
-  OpenPictureDialog1.onSelectionChange = [this](const std::string& path) {
-    DialogSelectionChanged(path);
-  };
   OpenDialog1.Filter = "Текстовые документы (*.txt)|*.txt|Все файлы|*.*";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
   SaveDialog1.Filter = "Текстовые документы (*.txt)|*.txt";
@@ -159,21 +157,10 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::AssignControlIds() {
-  const HWND in_order[] = {
-      Panel2.Handle(),       Panel6.Handle(),       Label3.Handle(),       SpeedButton8.Handle(),
-      SpeedButton7.Handle(), GroupBox3.Handle(),    SpeedButton1.Handle(), SpeedButton3.Handle(),
-      SpeedButton2.Handle(), SpeedButton4.Handle(), SpeedButton5.Handle(), GroupBox6.Handle(),
-      Label2.Handle(),       Edit1.Handle(),        UpDown1.Handle(),      Label1.Handle(),
-      ComboBox1.Handle(),    Panel1.Handle(),       GroupBox5.Handle(),    CheckBox3.Handle(),
-      CheckBox2.Handle(),    CheckBox1.Handle(),    Panel3.Handle(),       GroupBox2.Handle(),
-      Button1.Handle(),      Button7.Handle(),      GroupBox1.Handle(),    Button2.Handle(),
-      Button3.Handle(),      Button9.Handle(),      GroupBox4.Handle(),    Button8.Handle(),
-      Button10.Handle(),     Panel5.Handle(),       ListBox1.Handle(),     Splitter1.Handle(),
-      Panel4.Handle(),       Image1.Handle(),
-  };
-  static_assert(std::size(in_order) == std::size(control_ids::kNames));
-  for (size_t i = 0; i < std::size(in_order); ++i)
-    SetWindowLongPtrW(in_order[i], GWLP_ID, control_ids::kFirst + static_cast<LONG_PTR>(i));
+#define VELD_ASSIGN_ID(control) \
+  SetWindowLongPtrW(control.Handle(), GWLP_ID, control_ids::IdOf(#control));
+  VELD_NAMED_CONTROLS(VELD_ASSIGN_ID)
+#undef VELD_ASSIGN_ID
 }
 
 // The list and preview panes around the splitter; the rest never moves.
@@ -274,19 +261,18 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCALCSIZE: {
       // A one-pixel margin in the window colour instead of a frame.
       auto* r = reinterpret_cast<RECT*>(lp);
-      InflateRect(r, -1, -1);
+      InflateRect(r, -layout::kMargin, -layout::kMargin);
       return 0;
     }
     case WM_NCPAINT: {
-      HDC dc = GetWindowDC(Handle());
+      WindowDC dc(Handle(), true);
       RECT r;
       GetWindowRect(Handle(), &r);
       OffsetRect(&r, -r.left, -r.top);
       HBRUSH brush = GetSysColorBrush(COLOR_WINDOW);
       for (RECT edge : {RECT{0, 0, r.right, 1}, RECT{0, r.bottom - 1, r.right, r.bottom},
                         RECT{0, 0, 1, r.bottom}, RECT{r.right - 1, 0, r.right, r.bottom}})
-        FillRect(dc, &edge, brush);
-      ReleaseDC(Handle(), dc);
+        FillRect(dc.Get(), &edge, brush);
       return 0;
     }
     case WM_NCACTIVATE:

@@ -1,6 +1,7 @@
 // The main window: every control of the program, the global state, and the
-// handlers named after their control and event. Handlers live in the source file
-// of their subsystem; the wiring of controls to handlers is in form1.cpp alone.
+// handlers named after their control and event. Handlers live in the handler
+// file (ui/*_form.cpp) that each group below names; the controls are made and
+// wired to their handlers in form1.cpp alone.
 #pragma once
 #include <map>
 #include <string>
@@ -9,17 +10,20 @@
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
 #include "platform/dialogs.h"
+#include "platform/picture_dialog.h"
+#include "platform/scoped.h"
 #include "platform/win.h"
 #include "platform/window.h"
+#include "core/layout.h"
 #include "core/preview_rules.h"
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";
 inline constexpr auto& kTitleText = preview::kTitle;
 inline constexpr char kMutexName[] = "VM_ONLY_ONE_COPY";
-inline constexpr int kFormWidth = 628;
-inline constexpr int kCompactHeight = preview::kCompactHeight;
-inline constexpr int kExpandedHeight = 390;
+inline constexpr int kFormWidth = layout::kFormWidth;
+inline constexpr int kCompactHeight = layout::kCompactHeight;
+inline constexpr int kExpandedHeight = layout::kExpandedHeight;
 
 // What the program takes from its surroundings; tests give their own.
 struct FormConfig {
@@ -67,8 +71,7 @@ class TForm1 : public Window {
   ImageList ImageList1;
   Hints Hint;
   PopupMenu PopupMenu1;  // the tray menu
-  FileDialog OpenPictureDialog1{FileDialog::Kind::kOpen};
-  PictureView DialogPreview;  // the picture dialog's preview pane
+  PictureDialog OpenPictureDialog1;
   FileDialog OpenDialog1{FileDialog::Kind::kOpen};
   FileDialog SaveDialog1{FileDialog::Kind::kSave};
   Timer Timer1;
@@ -83,7 +86,7 @@ class TForm1 : public Window {
   std::string SettingsPath() const;
   std::string SystemWallpaperPath() const;
 
-  // Start-up and shutdown.
+  // Start-up and shutdown: lifecycle_form.cpp.
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   LRESULT WMQueryEndSession(WPARAM wp, LPARAM lp);
@@ -91,7 +94,7 @@ class TForm1 : public Window {
   void SpeedButton7Click();
   void PMExitClick();
 
-  // Auto-change.
+  // Auto-change and the wallpaper commands: autochange_form.cpp.
   void SpeedButton3Click();
   void StopAutoChange();
   void Timer1Timer();
@@ -101,7 +104,7 @@ class TForm1 : public Window {
   void Image1DblClick();
   void ListBox1DblClick();
 
-  // Wallpaper list.
+  // The list's commands: list_commands_form.cpp.
   void RemovePlaceholder();
   std::string SelectNext();
   std::string SelectPrev();
@@ -110,39 +113,43 @@ class TForm1 : public Window {
   void Button9Click();
   void CheckBox2Click();
 
-  // Adding files.
+  // Adding files: adding_form.cpp.
   void Button1Click();
   void AddFilesFromDialog(FileDialog& dialog, ListBox& list);
   void WMDropFiles(HDROP drop);
-  void ShowDialogPreview(HWND dialog);
-  void DialogSelectionChanged(const std::string& path);
 
-  // List files.
+  // List files: list_files_form.cpp.
   void Button2Click();
   void Button3Click();
   void Button10Click();
   void RestoreSavedList();
 
-  // Settings file.
+  // The settings file: settings_form.cpp.
   void SaveSettings();
   void LoadSettings();
 
-  // Views, tray and preview.
+  // The two views: views_form.cpp.
   void ShowMainWindow();
   void HideToTray();
   void SpeedButton4Click();
+
+  // Dragging and placing the window: behaviour_form.cpp.
   void Panel6MouseDown();
   void Label3MouseDown();
   LRESULT WMSysCommand(WPARAM wp, LPARAM lp);
   LRESULT WMWindowPosChanging(WPARAM wp, LPARAM lp);
   void WorkAreaChanged();
-  void ListBox1Click();
+
+  // The tray icon and its menu: tray_form.cpp.
   void AddTrayIcon();
   void RemoveTrayIcon();
   void WMTrayIcon(LPARAM mouse);
   void PMShowClick();
   void N1Click();
   void WMTaskbarCreated();
+
+  // The preview and the status line: preview_form.cpp.
+  void ListBox1Click();
   void UpdatePreview();
 
  protected:
@@ -162,7 +169,7 @@ class TForm1 : public Window {
   void ApplyCurrent();
 
   FormConfig config_;
-  GdiFont font_, title_font_, caption_font_;
+  ScopedFont font_, title_font_, caption_font_;
   int list_width_;
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
 };

@@ -1,4 +1,5 @@
 // Start-up and shutdown of the main window.
+#include "core/glyphs.h"
 #include "list/list_routines.h"
 #include "platform/application.h"
 #include "platform/errors.h"
@@ -21,9 +22,11 @@ void TForm1::FormCreate() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
   LoadSettings();
-  SpeedButton* buttons[] = {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4,
-                            &SpeedButton5};
-  for (int i = 0; i < 5; ++i) buttons[i]->SetGlyph(&ImageList1, i + 1);
+  SpeedButton1.SetGlyph(&ImageList1, glyphs::kSkipBack);
+  SpeedButton2.SetGlyph(&ImageList1, glyphs::kSkipForward);
+  SpeedButton3.SetGlyph(&ImageList1, glyphs::kPlay);
+  SpeedButton4.SetGlyph(&ImageList1, glyphs::kSheet);
+  SpeedButton5.SetGlyph(&ImageList1, glyphs::kRefresh);
   if (UpDown1.Position() == 0) UpDown1.SetPosition(60);
   ListBox1.SetSorted(CheckBox2.Checked());
   listops::CleanList(ListBox1, files::FileExists);
@@ -67,6 +70,9 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 LRESULT TForm1::WMQueryEndSession(WPARAM, LPARAM) {
   bool can_close = true;
   FormCloseQuery(can_close);
+  // The close query has saved both already; the second writes are deliberate
+  // and harmless (each writes the same contents again), kept because this is
+  // how the program has always ended a session. Not a slip to be tidied away.
   SaveSettings();
   WriteAutoRun();
   DragAcceptFiles(Handle(), FALSE);

@@ -46,6 +46,9 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button9Click() {
+  // A sorted list would put the reversed entries straight back in order, so
+  // sorting goes off first. Checking the box from code runs no click handler,
+  // which is why the list is told as well.
   if (CheckBox2.Checked()) {
     CheckBox2.SetChecked(false);
     ListBox1.SetSorted(false);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/scoped.h"
 #include "core/text.h"
 #include "platform/window.h"
 #include "core/toast_geometry.h"
@@ -28,7 +29,8 @@ int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 
 // "Techno" where it is installed; otherwise a face that has Cyrillic letters.
 HFONT ToastFont() {
-  HDC dc = GetDC(nullptr);
+  WindowDC screen(nullptr);
+  HDC dc = screen.Get();
   LOGFONTW probe{};
   probe.lfCharSet = DEFAULT_CHARSET;
   wcscpy(probe.lfFaceName, L"Techno");
@@ -39,7 +41,6 @@ HFONT ToastFont() {
   lf.lfCharSet = found ? DEFAULT_CHARSET : RUSSIAN_CHARSET;
   lf.lfQuality = ANTIALIASED_QUALITY;
   wcscpy(lf.lfFaceName, found ? L"Techno" : L"Arial");
-  ReleaseDC(nullptr, dc);
   return CreateFontIndirectW(&lf);
 }
 
@@ -52,21 +53,18 @@ class Label : public Window {
     GetClientRect(parent, &r);
     CreateHandle(kLabelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, r.right, r.bottom, parent);
   }
-  ~Label() override {
-    DestroyHandle();
-    DeleteObject(font_);
-  }
+  ~Label() override { DestroyHandle(); }
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_ERASEBKGND) return 1;
     if (msg != WM_PAINT) return Window::WndProc(msg, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(Handle(), &ps);
+    PaintDC paint(Handle());
+    HDC dc = paint.Get();
     RECT client;
     GetClientRect(Handle(), &client);
     FillRect(dc, &client, SkyBlueBrush());
-    HGDIOBJ old = SelectObject(dc, font_);
+    SelectedObject font(dc, font_.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     RECT box = client;
@@ -76,14 +74,12 @@ class Label : public Window {
     RECT at = client;
     at.top = (client.bottom - h) / 2;
     DrawTextW(dc, text_.c_str(), -1, &at, flags);
-    SelectObject(dc, old);
-    EndPaint(Handle(), &ps);
     return 0;
   }
 
  private:
   std::wstring text_;
-  HFONT font_;
+  ScopedFont font_;
 };
 
 class Toast : public Window {

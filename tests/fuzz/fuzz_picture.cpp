@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(picture::DecodeGif(data, size, d, error, [](Size) { return Size{5, 3}; }), d, error);
   }
   {
-    Size s;
     std::string error;
-    if (!picture::CheckBmp(data, size, s, error) && error.empty()) std::abort();
     picture::BmpLayout layout;
-    if (picture::ParseBmp(data, size, size, layout, error) && layout.Plain()) {
+    const bool parsed = picture::ParseBmp(data, size, size, layout, error);
+    if (!parsed && error.empty()) std::abort();  // every refusal says why
+    if (parsed && layout.Plain()) {
       auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
         if (at > size || n > size - at) return false;
         std::memcpy(buf, data + at, n);

@@ -48,3 +48,14 @@ std::string MakeBmp(const BmpKind& kind, int w, int h, const std::vector<Colour>
                     const std::function<uint32_t(int x, int y)>& stored);
 
 }  // namespace fixtures
+
+namespace picture {
+// Whether a whole BMP file in memory is sound: its headers are sane and the
+// pixel data the header promises is present. Gives the size the header states.
+inline bool CheckBmp(const uint8_t* data, size_t size, Size& out, std::string& error) {
+  BmpLayout layout;
+  if (!ParseBmp(data, size, size, layout, error)) return false;
+  out = layout.size;
+  return true;
+}
+}  // namespace picture

@@ -1,3 +1,4 @@
+#include "vector_string_list.h"
 #include "list/adding.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using Strings = std::vector<std::string>;
 // every item. The fast drop must leave the list exactly as this does.
 void PlainDrop(StringList& list, const Strings& paths, const listops::FileExistsFn& exists) {
   for (const std::string& p : paths) {
-    if (listops::AcceptedForDrop(p) && !listops::ListContains(p, list)) list.Add(p);
+    if (listops::AcceptedForDrop(p) && !ListContains(p, list)) list.Add(p);
     listops::CleanList(list, exists);
   }
 }

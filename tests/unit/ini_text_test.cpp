@@ -107,7 +107,6 @@ TEST(IniTextWrite, AByteOrderMarkIsKeptSoTheFirstLineKeepsItsMeaning) {
 TEST(IniTextWrite, EraseRemovesEverySectionOfTheNameAndRoundTrips) {
   IniText ini = IniText::Parse("[FileList]\r\n0=a\r\n[x]\r\n[filelist]\r\n1=b\r\n");
   ini.EraseSection("FILELIST");
-  EXPECT_FALSE(ini.SectionExists("FileList"));
   EXPECT_EQ(ini.Serialize(), "[x]\r\n");
   for (int i = 0; i < 3; ++i)
     ini.WriteString("FileList", std::to_string(i), "p" + std::to_string(i));

@@ -59,17 +59,17 @@ TEST(Glyphs, RoundButtonsCarryTheirSign) {
     EXPECT_TRUE(BlueBody(At(g, 12, 21))) << i << ": blue below the sign";
   }
   // Where each sign has white and where it has not.
-  EXPECT_TRUE(White(At(glyphs::Render(0), 9, 15)));   // stop: the square's corner
-  EXPECT_TRUE(White(At(glyphs::Render(3), 10, 12)));  // play: the triangle's base
-  EXPECT_FALSE(White(At(glyphs::Render(3), 18, 8)));  // but not beyond its point
-  EXPECT_TRUE(White(At(glyphs::Render(1), 7, 12)));   // skip back: bar on the left
-  EXPECT_TRUE(White(At(glyphs::Render(2), 16, 12)));  // skip forward: bar on the right
-  EXPECT_FALSE(White(At(glyphs::Render(1), 16, 12)));
-  EXPECT_FALSE(White(At(glyphs::Render(2), 7, 12)));
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kStop), 9, 15)));   // stop: the square's corner
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kPlay), 10, 12)));  // play: the triangle's base
+  EXPECT_FALSE(White(At(glyphs::Render(glyphs::kPlay), 18, 8)));  // but not beyond its point
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kSkipBack), 7, 12)));   // skip back: bar on the left
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kSkipForward), 16, 12)));  // skip forward: bar on the right
+  EXPECT_FALSE(White(At(glyphs::Render(glyphs::kSkipBack), 16, 12)));
+  EXPECT_FALSE(White(At(glyphs::Render(glyphs::kSkipForward), 7, 12)));
 }
 
 TEST(Glyphs, SheetAndRefreshPage) {
-  glyphs::Glyph sheet = glyphs::Render(4), page = glyphs::Render(5);
+  glyphs::Glyph sheet = glyphs::Render(glyphs::kSheet), page = glyphs::Render(glyphs::kRefresh);
   EXPECT_TRUE(White(At(sheet, 12, 3)));
   int green_rows = 0;
   for (int y = 0; y < 24; ++y) green_rows += Green(At(sheet, 12, y)) > Red(At(sheet, 12, y)) + 60;

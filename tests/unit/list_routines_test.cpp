@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "vector_string_list.h"
 #include "list/list_routines.h"
 
 using namespace listops;

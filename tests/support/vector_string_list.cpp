@@ -1,8 +1,25 @@
-#include "core/string_list.h"
+#include "vector_string_list.h"
 
 #include <algorithm>
 
 #include "core/text.h"
+
+namespace {
+// The list control's own order: ASCII and 1251 Cyrillic letters without case.
+char FoldChar(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
+  if (c >= 0xE0) return static_cast<char>(c - 0x20);
+  if (c == 0xB8) return static_cast<char>(0xA8);  // ё
+  return ch;
+}
+
+std::string FoldCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = FoldChar(c);
+  return r;
+}
+}  // namespace
 
 VectorStringList::VectorStringList(std::vector<std::string> items) {
   for (auto& s : items) items_.push_back({std::move(s), false});
@@ -10,7 +27,7 @@ VectorStringList::VectorStringList(std::vector<std::string> items) {
 
 bool VectorStringList::Less(const std::string& a, const std::string& b) const {
   if (less_) return less_(a, b);
-  return text::FoldCase(a) < text::FoldCase(b);
+  return FoldCase(a) < FoldCase(b);
 }
 
 void VectorStringList::Add(std::string_view s) {
@@ -48,4 +65,13 @@ void VectorStringList::SetSorted(bool on) {
   if (on)
     std::stable_sort(items_.begin(), items_.end(),
                      [this](const Item& a, const Item& b) { return Less(a.text, b.text); });
+}
+
+bool ListContains(std::string_view path, const StringList& list) {
+  const std::string key = text::UpperCaseCyr(path);
+  for (int i = 0; i < list.Count(); ++i) {
+    std::string e = list.Get(i);
+    if (e.size() == key.size() && text::UpperCaseCyr(e) == key) return true;
+  }
+  return false;
 }
