@@ -73,6 +73,12 @@ bool AcceptedForDrop(std::string_view path) {
   return false;
 }
 
+bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_path) {
+  const std::string wanted = text::UpperCaseCyr(long_extension);
+  const std::string got = text::UpperCaseCyr(text::ExtractFileExt(short_path));
+  return got == wanted || (wanted == ".HTML" && got == ".HTM");
+}
+
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
                const FileExistsFn& exists) {
   ListUpdate update(list);

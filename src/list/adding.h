@@ -48,6 +48,12 @@ class AddingSession {
 // Whether a dropped path has one of the six extensions the list takes.
 bool AcceptedForDrop(std::string_view path);
 
+// Whether a file's short (8.3) name, standing in for a long name the code page
+// cannot hold, still says what kind of file it is: its extension is the long
+// name's (letter case aside), or ".htm" for ".html". A ".jpeg" cut to ".JPE"
+// would be neither shown nor applied.
+bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_path);
+
 // The drop of `count` items whose paths `path_at` fetches one at a time: each
 // accepted path the list does not hold yet is added, and a pruning pass follows
 // every item, accepted or not.

@@ -45,13 +45,17 @@ UINT_PTR CALLBACK Hook(HWND child, UINT msg, WPARAM, LPARAM lp) {
     if (n->hdr.code == CDN_SELCHANGE && self->onSelectionChange) {
       wchar_t path[MAX_PATH * 2] = L"";
       SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(path));
-      self->onSelectionChange(FromWide(path, CP_ACP));
+      self->onSelectionChange(self->AnsiName(path));
     }
   });
   return 0;
 }
 
 }  // namespace
+
+std::string FileDialog::AnsiName(const std::wstring& path) const {
+  return toAnsi ? toAnsi(path) : FromWide(path, CP_ACP);
+}
 
 bool FileDialog::Execute(HWND owner) {
   FileName.clear();
@@ -77,7 +81,8 @@ bool FileDialog::Execute(HWND owner) {
   }
   BOOL ok = kind_ == Kind::kOpen ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
   if (!ok) return false;
-  for (const auto& p : ChosenPaths(buf.data())) Files.push_back(FromWide(p, CP_ACP));
+  for (const auto& p : ChosenPaths(buf.data()))
+    if (std::string ansi = AnsiName(p); !ansi.empty()) Files.push_back(std::move(ansi));
   if (!Files.empty()) FileName = Files.front();
   return !Files.empty();
 }

@@ -34,6 +34,11 @@ class FileDialog {
   // Stands in for the real dialog while tests run.
   static std::function<bool(FileDialog&)> execute_hook;
 
+  // Turns a path the dialog gives into the ANSI code page; an empty result
+  // leaves the path out. Unset, the plain conversion, whatever it loses.
+  std::function<std::string(const std::wstring& path)> toAnsi;
+  std::string AnsiName(const std::wstring& path) const;
+
  private:
   Kind kind_;
 };

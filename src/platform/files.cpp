@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/scoped.h"
@@ -202,6 +203,34 @@ void ReplaceWith(const std::string& path, std::string_view data) {
     throw FileCreateError(Quoted("Cannot create file", path, err));
   }
   RemoveLeftovers(target);
+}
+
+namespace {
+// The path in the ANSI code page, or nothing when a character has no exact
+// counterpart there (no best-fit look-alikes: "é" is not "e").
+std::optional<std::string> ExactlyAnsi(const std::wstring& w) {
+  if (w.empty()) return std::string();
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()),
+                                    nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return std::nullopt;
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), s.data(),
+                      n, nullptr, &lossy);
+  if (lossy || WidePath(s) != w) return std::nullopt;
+  return s;
+}
+}  // namespace
+
+std::string AnsiPath(const std::wstring& path) {
+  if (auto exact = ExactlyAnsi(path)) return *exact;
+  const DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring short_path(n, L'\0');
+  const DWORD got = GetShortPathNameW(path.c_str(), short_path.data(), n);
+  if (got == 0 || got >= n) return {};
+  short_path.resize(got);
+  return ExactlyAnsi(short_path).value_or("");
 }
 
 std::string ModulePath() {

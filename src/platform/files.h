@@ -36,6 +36,12 @@ std::string ReadAll(const std::string& path);
 // or WriteError; the target is then unchanged.
 void ReplaceWith(const std::string& path, std::string_view data);
 
+// An existing file's path in the ANSI code page: the path itself when it
+// survives the round trip through the code page exactly; otherwise its short
+// (8.3) form when the volume keeps one and that survives; otherwise "" (the
+// file cannot be named in the code page at all).
+std::string AnsiPath(const std::wstring& path);
+
 // The executable's full path as the system reports the module's file name.
 std::string ModulePath();
 

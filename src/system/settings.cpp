@@ -1,5 +1,7 @@
 #include "system/settings.h"
 
+#include "platform/files.h"
+
 #include "core/text.h"
 
 TIniFile* IniFile = nullptr;
@@ -21,4 +23,13 @@ void LoadListFromIni(const std::string& section, StringList& list) {
 
 std::string SettingsPathFor(const std::string& exe_path) {
   return text::ChangeFileExt(exe_path, ".ini");
+}
+
+extras::Options ReadExtras(const std::string& path) {
+  if (!files::FileExists(path)) return {};
+  try {
+    return extras::Read(IniText::Parse(files::ReadAll(path)));
+  } catch (...) {
+    return {};
+  }
 }

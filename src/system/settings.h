@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "core/extras.h"
 #include "platform/inifile.h"
 #include "core/string_list.h"
 
@@ -24,6 +25,11 @@ class IniFileScope {
 void SaveListToIni(const std::string& section, const StringList& list);
 // Appends the values of keys "0", "1", ... until a key is missing or empty.
 void LoadListFromIni(const std::string& section, StringList& list);
+
+// The additions' options from the settings file's [Extras] section, read apart
+// from the settings object, so nothing of them can ever write the file; the
+// defaults when the file is missing or cannot be read.
+extras::Options ReadExtras(const std::string& path);
 
 // The executable's path with its extension replaced by ".ini".
 std::string SettingsPathFor(const std::string& exe_path);

@@ -3,6 +3,20 @@
 #include "platform/files.h"
 #include "ui/form1.h"
 
+namespace {
+// A picture's path in the code page the list holds: the path itself when the
+// page holds it, else the file's short name when it keeps the file's kind;
+// otherwise "" and the file is left out.
+std::string PictureName(const std::wstring& path) {
+  std::string ansi = files::AnsiPath(path);
+  if (ansi.empty() || WidePath(ansi) == path) return ansi;
+  const size_t dot = path.find_last_of(L".\\:");
+  const std::string extension =
+      dot != std::wstring::npos && path[dot] == L'.' ? FromWide(path.substr(dot), CP_ACP) : "";
+  return listops::ShortNameKeepsKind(extension, ansi) ? ansi : "";
+}
+}  // namespace
+
 void TForm1::Button1Click() {
   if (CheckBox3.Checked()) ListBox1.Clear();
   RemovePlaceholder();
@@ -12,6 +26,7 @@ void TForm1::Button1Click() {
 
 void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   dialog.Options = OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
+  dialog.toAnsi = PictureName;
   if (!dialog.Execute(Handle())) return;
   ListUpdate update(list);
   listops::AddingSession session(list, files::FileExists);
@@ -21,15 +36,15 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   listops::DropFiles(
       ListBox1, static_cast<int>(count),
       [drop](int i) {
-        const UINT length = DragQueryFileA(drop, static_cast<UINT>(i), nullptr, 0);
-        std::string path(length + 1, '\0');  // no limit on a path's length
-        DragQueryFileA(drop, static_cast<UINT>(i), path.data(), length + 1);
+        const UINT length = DragQueryFileW(drop, static_cast<UINT>(i), nullptr, 0);
+        std::wstring path(length + 1, L'\0');  // no limit on a path's length
+        DragQueryFileW(drop, static_cast<UINT>(i), path.data(), length + 1);
         path.resize(length);
-        return path;
+        return PictureName(path);
       },
       files::FileExists);
   DragFinish(drop);

@@ -42,7 +42,7 @@ void TForm1::SpeedButton3Click() {
 void TForm1::Timer1Timer() {
   int style = ComboBox1.ItemIndex();
   std::string path = SelectNext();
-  ApplyWallpaper(path, style, SystemWallpaperPath());
+  SetWallpaper(path, style);
   Application::Get().ProcessMessages();
 }
 
@@ -53,7 +53,7 @@ void TForm1::ChangeByHand(std::string (TForm1::*select)()) {
   }
   int style = ComboBox1.ItemIndex();
   std::string path = (this->*select)();
-  ApplyWallpaper(path, style, SystemWallpaperPath());
+  SetWallpaper(path, style);
   if (Working) {
     // The next automatic change comes a full interval after this one.
     Timer1.SetEnabled(false);
@@ -69,9 +69,12 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::ApplyCurrent() {
-  if (ListBox1.Count() > 0)
-    ApplyWallpaper(ListBox1.Get(ListBox1.ItemIndex()), ComboBox1.ItemIndex(),
-                   SystemWallpaperPath());
+  if (ListBox1.Count() > 0) SetWallpaper(ListBox1.Get(ListBox1.ItemIndex()), ComboBox1.ItemIndex());
+}
+
+void TForm1::SetWallpaper(const std::string& path, int style) {
+  applied_ = path;
+  ApplyWallpaper(path, style, SystemWallpaperPath());
 }
 
 void TForm1::SpeedButton5Click() {

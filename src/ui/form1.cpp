@@ -8,6 +8,9 @@
 #include "core/glyphs.h"
 #include "core/layout.h"
 
+#include <wtsapi32.h>
+
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -44,6 +47,7 @@ void TForm1::Create() {
   CreateControls();
   WireHandlers();
   FormCreate();
+  if (!app.Terminated()) StartExtras();
 }
 
 void TForm1::CreateControls() {
@@ -226,6 +230,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   static const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   if (msg == taskbar_created) {
     WMTaskbarCreated();
+    ScheduleReapply();  // a new shell may have painted its own desktop
     return 0;
   }
   switch (msg) {
@@ -239,7 +244,21 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
+      if (wp == kReapplyTimer) ReapplyWallpaper();
       return 0;
+    case WM_HOTKEY:
+      WMHotKey(static_cast<int>(wp));
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) ScheduleReapply();
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      if (wp == WTS_SESSION_UNLOCK || wp == WTS_CONSOLE_CONNECT || wp == WTS_REMOTE_CONNECT)
+        ScheduleReapply();
+      return 0;
+    case WM_DESTROY:
+      StopExtras();
+      return Window::WndProc(msg, wp, lp);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.Get());
     case WM_SYSCOMMAND:
@@ -252,6 +271,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return Window::WndProc(msg, wp, lp);
     case WM_DISPLAYCHANGE:
       WorkAreaChanged();
+      ScheduleReapply();
       return Window::WndProc(msg, wp, lp);
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));

@@ -4,6 +4,7 @@
 // wired to their handlers in form1.cpp alone.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 
 #include "system/startup_utils.h"
@@ -14,6 +15,7 @@
 #include "platform/scoped.h"
 #include "platform/win.h"
 #include "platform/window.h"
+#include "core/extras.h"
 #include "core/layout.h"
 #include "core/preview_rules.h"
 
@@ -152,6 +154,15 @@ class TForm1 : public Window {
   void ListBox1Click();
   void UpdatePreview();
 
+  // Additions, set by the settings file's [Extras] section: the wallpaper put
+  // back after the system changed the desktop, and global hotkeys:
+  // extras_form.cpp.
+  void StartExtras();
+  void StopExtras();
+  void ScheduleReapply();
+  void ReapplyWallpaper();
+  void WMHotKey(int id);
+
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -167,11 +178,16 @@ class TForm1 : public Window {
   std::string SelectStep(int (*step)(int current, int count));
   void ChangeByHand(std::string (TForm1::*select)());
   void ApplyCurrent();
+  void SetWallpaper(const std::string& path, int style);
+
+  static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
 
   FormConfig config_;
   ScopedFont font_, title_font_, caption_font_;
   int list_width_;
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
+  extras::Options extras_;
+  std::optional<std::string> applied_;  // the picture this run last put on the desktop
 };
 
 extern TForm1* Form1;

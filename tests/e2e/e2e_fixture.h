@@ -20,6 +20,25 @@ bool WaitFor(F done, int tries = 100) {
   return false;
 }
 
+inline bool WaitHeight(HWND w, int height) {
+  return WaitFor(
+      [&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        return r.bottom - r.top == height;
+      },
+      50);
+}
+
+// The centre of a window, in screen coordinates.
+inline POINT CentreOf(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+inline void Click(HWND button);
+
 class E2E : public ::testing::Test {
  protected:
   testutil::TempDir dir;
@@ -52,20 +71,41 @@ class E2E : public ::testing::Test {
     HWND h = nullptr;
     return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }) ? h : nullptr;
   }
+  // The program's window, shown and switched to the expanded view; null if not.
+  static HWND ShowExpanded(const Program& p) {
+    HWND w = WaitVisible(p);
+    if (!w) return nullptr;
+    Click(testutil::Control(w, "SpeedButton4"));
+    return WaitHeight(w, 390) ? w : nullptr;
+  }
 };
 
 // Helpers for driving the program's controls and dialogs from outside.
 using testutil::Control;
 using testutil::WaitDialog;
 
+// A click on one of the program's painted buttons.
+inline void Click(HWND button) {
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// The list's current entry, as its caret.
+inline int Current(HWND list) {
+  return static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+}
+
 // Types the file name into the dialog and presses its OK button.
-inline void Choose(HWND dialog, const std::string& path) {
+inline void Choose(HWND dialog, const std::wstring& path) {
   HWND name = GetDlgItem(dialog, 0x47C);  // the file name box
   if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
   if (!name) name = GetDlgItem(dialog, 0x480);
   ASSERT_TRUE(name);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WidePath(path).c_str()));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+inline void Choose(HWND dialog, const std::string& path) {
+  Choose(dialog, WidePath(path));
 }
 
 inline std::vector<std::string> ListEntries(HWND list) {

@@ -12,28 +12,6 @@ RECT InParent(HWND h) {
   return r;
 }
 
-void Click(HWND button) {
-  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-}
-
-bool WaitHeight(HWND w, int height) {
-  return WaitFor(
-      [&] {
-        RECT r;
-        GetWindowRect(w, &r);
-        return r.bottom - r.top == height;
-      },
-      50);
-}
-
-// The centre of a window, in screen coordinates.
-POINT CentreOf(HWND h) {
-  RECT r;
-  GetWindowRect(h, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // Real pointer input: to `pt`, then a small move, as a resting hand makes, so
 // that the window under the pointer sees it move there.
 bool RestAt(POINT pt) {
@@ -42,16 +20,7 @@ bool RestAt(POINT pt) {
                            std::to_string(pt.y + 1));
 }
 
-class Layout : public E2E {
- protected:
-  // The program's window, shown and switched to the expanded view; null if not.
-  static HWND ShowExpanded(const Program& p) {
-    HWND w = WaitVisible(p);
-    if (!w) return nullptr;
-    Click(Control(w, "SpeedButton4"));
-    return WaitHeight(w, 390) ? w : nullptr;
-  }
-};
+using Layout = E2E;
 
 }  // namespace
 

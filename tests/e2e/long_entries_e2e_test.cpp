@@ -7,16 +7,6 @@ namespace {
 using LongEntriesE2E = E2E;
 using Strings = std::vector<std::string>;
 
-void Click(HWND button) {
-  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-}
-
-// The list's current entry, as its caret.
-int Current(HWND list) {
-  return static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
-}
-
 }  // namespace
 
 TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {

@@ -15,18 +15,27 @@
 #include "test_util.h"
 #include "ui/form1.h"
 
-// A drop handle as the shell makes it: a DROPFILES block with 8-bit paths.
-inline HDROP MakeDrop(const std::vector<std::string>& paths) {
-  std::string names;
-  for (const auto& p : paths) names += p + '\0';
-  names += '\0';
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
+// A drop handle as the shell makes it: a DROPFILES block with 8-bit paths, or
+// with UTF-16 ones.
+template <class String>
+HDROP MakeDropOf(const std::vector<String>& paths) {
+  String names;
+  for (const auto& p : paths) names += p + typename String::value_type{};
+  names += typename String::value_type{};
+  const size_t bytes = names.size() * sizeof(typename String::value_type);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
   auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
   df->pFiles = sizeof(DROPFILES);
-  df->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size());
+  df->fWide = sizeof(typename String::value_type) > 1;
+  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), bytes);
   GlobalUnlock(mem);
   return static_cast<HDROP>(mem);
+}
+inline HDROP MakeDrop(const std::vector<std::string>& paths) {
+  return MakeDropOf(paths);
+}
+inline HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  return MakeDropOf(paths);
 }
 
 // Answers every file dialog with `choose` (Cancel while it is empty) and keeps

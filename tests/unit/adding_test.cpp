@@ -129,3 +129,19 @@ TEST(Drop, EachEntrysFileIsQueriedOncePerDrop) {
   EXPECT_EQ(l.Count(), 250);
   EXPECT_EQ(queries, 199 + 50) << "the list once, then each new entry once";
 }
+
+TEST(ShortNames, KeepTheKindOfFileOrAreRefused) {
+  const struct {
+    const char* long_ext;
+    const char* short_path;
+    bool keeps;
+  } cases[] = {
+      {".jpg", "C:\\A\\B1~1.JPG", true},   {".BMP", "C:\\A\\B1~1.bmp", true},
+      {".html", "C:\\A\\B1~1.HTM", true},  {".htm", "C:\\A\\B1~1.HTM", true},
+      {".jpeg", "C:\\A\\B1~1.JPE", false}, {".gif", "C:\\A\\B1~1.GIF\\x", false},
+      {"", "C:\\A\\B1~1", true},           {".gif", "C:\\A\\B1~1.JPG", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(listops::ShortNameKeepsKind(c.long_ext, c.short_path), c.keeps)
+        << c.long_ext << " " << c.short_path;
+}

@@ -33,8 +33,10 @@ class Adding : public FormTest {
     FileDialog::execute_hook = nullptr;
     FormTest::TearDown();
   }
-  void Drop(const Strings& paths) {
-    SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+  void Drop(const Strings& paths) { Send(MakeDrop(paths)); }
+  void Drop(const std::vector<std::wstring>& paths) { Send(MakeDrop(paths)); }
+  void Send(HDROP drop) {
+    SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   }
   std::string Shown() const {
     return std::to_string(form->Image1.picture.Width()) + "x" +
@@ -127,4 +129,45 @@ TEST_F(Adding, ThePlaceholderGoesEvenWhenTheDialogIsCancelled) {
   ASSERT_EQ(Entries(), Strings{form->SystemWallpaperPath()});
   form->Button1Click();
   EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(Adding, DroppedNamesOutsideTheCodePageAreListedByTheirShortNames) {
+  const std::string x = Pic("x.bmp"), kept = Pic("Фото ёлки.jpg");  // kept as they are
+  WriteIni(FileList({x}));
+  Start("/AUTORUN");
+  const std::wstring folder = WidePath(dir.path()) + L"\\";
+  const struct {
+    std::wstring name;
+    bool listed;
+  } cases[] = {
+      {L"\u58C1\u7EB8.bmp", true},                                 // Chinese
+      {L"\u03B8\u03AC\u03BB\u03B1\u03C3\u03C3\u03B1.gif", true},  // Greek
+      {L"caf\u00E9 cr\u00E8me.jpg", true},  // accented Latin, not in code page 1251
+      {L"\u9875.html", true},                // a page: its short name ends in .HTM
+      {L"\U0001F304 sunrise.jpeg", false},   // cut to .JPE it would be no picture: left out
+  };
+  std::vector<std::wstring> dropped = {WidePath(kept)};
+  for (const auto& c : cases) {
+    dropped.push_back(folder + c.name);
+    ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), dropped.back().c_str()));
+  }
+  Drop(dropped);
+
+  const Strings got = Entries();
+  std::string listed;
+  for (const auto& e : got) listed += e + "\n";
+  ASSERT_EQ(got.size(), 6u) << listed;
+  EXPECT_EQ(got[0], x);
+  EXPECT_EQ(got[1], kept);
+  size_t at = 2;
+  for (const auto& c : cases) {
+    if (!c.listed) continue;
+    const std::string& entry = got[at++];
+    wchar_t full[MAX_PATH] = L"";
+    GetLongPathNameW(WidePath(entry).c_str(), full, MAX_PATH);
+    EXPECT_EQ(std::wstring(full), folder + c.name) << entry;  // the same file, by a name the page holds
+  }
+  form->SaveSettings();
+  const std::string ini_text = testutil::ReadBytes(form->SettingsPath());
+  for (const auto& entry : got) EXPECT_NE(ini_text.find(entry), std::string::npos) << entry;
 }

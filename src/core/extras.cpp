@@ -1,0 +1,85 @@
+#include "core/extras.h"
+
+#include <cctype>
+#include <vector>
+
+#include "core/ini_text.h"
+#include <cstdlib>
+
+namespace extras {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string r(initext::Trim(s));
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::optional<unsigned> KeyNamed(const std::string& name) {
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+    return static_cast<unsigned>(name[0]);  // the keys' codes are their characters
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    const int n = std::atoi(name.c_str() + 1);
+    if (std::isdigit(static_cast<unsigned char>(name[1])) && n >= 1 && n <= 24 &&
+        std::to_string(n) == name.substr(1))
+      return 0x70u + static_cast<unsigned>(n - 1);
+  }
+  if (name.size() == 4 && name.rfind("NUM", 0) == 0 && name[3] >= '0' && name[3] <= '9')
+    return 0x60u + static_cast<unsigned>(name[3] - '0');
+  static const struct {
+    const char* name;
+    unsigned key;
+  } kNamed[] = {
+      {"LEFT", kLeft}, {"UP", 0x26},       {"RIGHT", kRight},   {"DOWN", kDown},
+      {"SPACE", 0x20}, {"PAGEUP", 0x21},   {"PAGEDOWN", 0x22},  {"END", 0x23},
+      {"HOME", 0x24},  {"INSERT", 0x2D},   {"DELETE", 0x2E},    {"PAUSE", 0x13},
+  };
+  for (const auto& k : kNamed)
+    if (name == k.name) return k.key;
+  return std::nullopt;
+}
+
+bool Off(const std::string& value) {
+  const std::string v = Upper(value);
+  return v == "0" || v == "NO" || v == "OFF" || v == "FALSE";
+}
+
+}  // namespace
+
+std::optional<HotKey> ParseHotKey(std::string_view text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t plus; (plus = text.find('+', start)) != std::string_view::npos; start = plus + 1)
+    parts.push_back(Upper(text.substr(start, plus - start)));
+  parts.push_back(Upper(text.substr(start)));
+  HotKey k;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& m = parts[i];
+    unsigned flag = m == "CTRL" || m == "CONTROL" ? kControl
+                    : m == "ALT"                  ? kAlt
+                    : m == "SHIFT"                ? kShift
+                    : m == "WIN"                  ? kWin
+                                                  : 0;
+    if (!flag || (k.modifiers & flag)) return std::nullopt;
+    k.modifiers |= flag;
+  }
+  const std::optional<unsigned> key = KeyNamed(parts.back());
+  if (!key || !(k.modifiers & (kControl | kAlt | kWin))) return std::nullopt;
+  k.key = *key;
+  return k;
+}
+
+Options Read(const IniText& ini) {
+  Options o;
+  // Read as the program's other options are: quotes dropped, missing as empty.
+  auto value = [&](const char* key) { return ini.ReadString(kSection, key, ""); };
+  o.reapply = !Off(value("Reapply"));
+  o.hotkeys = !Off(value("Hotkeys"));
+  for (auto [key, combo] : {std::pair{"NextKey", &o.next}, std::pair{"PrevKey", &o.prev},
+                            std::pair{"StartStopKey", &o.start_stop}})
+    if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;
+  return o;
+}
+
+}  // namespace extras

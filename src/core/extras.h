@@ -1,0 +1,46 @@
+// The options of the additions, from the hand-edited [Extras] section of the
+// settings file, which the program reads and never writes. Portable.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+class IniText;
+
+namespace extras {
+
+inline constexpr char kSection[] = "Extras";
+
+// A key combination as RegisterHotKey takes it: modifier flags and a virtual key.
+struct HotKey {
+  unsigned modifiers = 0;
+  unsigned key = 0;
+  bool operator==(const HotKey&) const = default;
+};
+// The modifier flags' values (MOD_ALT, MOD_CONTROL, MOD_SHIFT, MOD_WIN).
+inline constexpr unsigned kAlt = 1, kControl = 2, kShift = 4, kWin = 8;
+// The keys' values (VK_LEFT, VK_RIGHT, VK_DOWN).
+inline constexpr unsigned kLeft = 0x25, kRight = 0x27, kDown = 0x28;
+
+// "Ctrl+Alt+Shift+Right": modifiers (Ctrl or Control, Alt, Shift, Win) and one
+// key (a letter, a digit, F1 to F24, an arrow, Space, Home, End, PageUp,
+// PageDown, Insert, Delete, Pause, Num0 to Num9), joined by "+", in any letter
+// case, blanks allowed around the parts. At least one of Ctrl, Alt and Win is
+// required: a global combination without one would take a key or a capital
+// letter away from every other program. Nothing for anything else.
+std::optional<HotKey> ParseHotKey(std::string_view text);
+
+struct Options {
+  bool reapply = true;  // put the wallpaper back after the system changed the desktop
+  bool hotkeys = true;
+  HotKey next{kControl | kAlt | kShift, kRight};
+  HotKey prev{kControl | kAlt | kShift, kLeft};
+  HotKey start_stop{kControl | kAlt | kShift, kDown};
+};
+
+// The section's values over the defaults: `Reapply` and `Hotkeys` are off for
+// "0" (or "no", "off", "false"), and a combination that cannot be read keeps
+// its default.
+Options Read(const IniText& ini);
+
+}  // namespace extras

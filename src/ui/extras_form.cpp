@@ -1,0 +1,60 @@
+// Additions beyond the window's own commands, each set by the settings file's
+// [Extras] section: the wallpaper put back after the system changed the
+// desktop (resume, a display change, an unlock, a restarted shell), and global
+// hotkeys for Next, Previous and auto-change.
+#include "system/applier.h"
+#include "system/settings.h"
+#include "ui/form1.h"
+
+#include <wtsapi32.h>
+
+namespace {
+// These events come in bursts (a resume brings a display change and an
+// unlock): one re-apply, this long after the last of them, when the desktop
+// has settled.
+constexpr UINT kReapplyDelayMs = 1500;
+enum HotKeyId : int { kNextKey = 1, kPrevKey, kStartStopKey };
+}  // namespace
+
+void TForm1::StartExtras() {
+  extras_ = ReadExtras(SettingsPath());
+  if (extras_.reapply) WTSRegisterSessionNotification(Handle(), NOTIFY_FOR_THIS_SESSION);
+  if (!extras_.hotkeys) return;
+  // A combination another program holds is refused; the others still work.
+  for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
+                         std::pair{kStartStopKey, extras_.start_stop}})
+    RegisterHotKey(Handle(), id, key.modifiers | MOD_NOREPEAT, key.key);
+}
+
+void TForm1::StopExtras() {
+  for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
+  WTSUnRegisterSessionNotification(Handle());
+  KillTimer(Handle(), kReapplyTimer);
+}
+
+void TForm1::WMHotKey(int id) {
+  switch (id) {
+    case kNextKey:
+      SpeedButton2Click();
+      break;
+    case kPrevKey:
+      SpeedButton1Click();
+      break;
+    case kStartStopKey:
+      SpeedButton3Click();
+      break;
+  }
+}
+
+void TForm1::ScheduleReapply() {
+  // Before this run has set a wallpaper the desktop is the user's business.
+  if (!extras_.reapply || !applied_) return;
+  SetTimer(Handle(), kReapplyTimer, kReapplyDelayMs, nullptr);  // restarts a pending one
+}
+
+void TForm1::ReapplyWallpaper() {
+  KillTimer(Handle(), kReapplyTimer);
+  // What this run put on the desktop, in the style now chosen. Timer1 is left
+  // alone: the next automatic change comes when it would have come.
+  if (applied_) ApplyWallpaper(*applied_, ComboBox1.ItemIndex(), SystemWallpaperPath());
+}

@@ -1,0 +1,212 @@
+// The additions, on the real program: the wallpaper put back after the system
+// changed the desktop, global hotkeys pressed through the X server, and a
+// picture whose name the code page cannot hold.
+#include "e2e_fixture.h"
+
+namespace {
+
+class ExtrasE2E : public E2E {
+ protected:
+  std::string red = dir / "red.bmp", green = dir / "green.bmp", blue = dir / "blue.bmp";
+
+  void SetUp() override {
+    E2E::SetUp();
+    testutil::WriteSolidBmp(red, 64, 64, 255, 0, 0);
+    testutil::WriteSolidBmp(green, 64, 64, 0, 255, 0);
+    testutil::WriteSolidBmp(blue, 64, 64, 0, 0, 255);
+  }
+  static COLORREF Centre() {
+    return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
+                                 GetSystemMetrics(SM_CYSCREEN) / 2);
+  }
+  // The desktop's wallpaper changed by someone else to a blue picture, centred;
+  // a new file each time, as Wine takes the same path set twice as no change.
+  void SetBehindItsBack() {
+    const std::string bmp = dir / ("intruder" + std::to_string(++intruders_) + ".bmp");
+    testutil::WriteSolidBmp(bmp, 64, 64, 0, 0, 255);
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(bmp.c_str()),
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  }
+  int intruders_ = 0;
+  static bool WaitCentre(COLORREF colour) {
+    return WaitFor([&] { return Centre() == colour; });
+  }
+  static HWND WaitWindow(const Program& p) {
+    HWND h = nullptr;
+    return WaitFor([&] { return (h = p.Window()) != nullptr; }) ? h : nullptr;
+  }
+  static bool Press(const std::string& keys) {
+    // The virtual desktop's X window takes the keys wherever the pointer rests.
+    return testutil::Xdotool("mousemove 5 5 key --clearmodifiers " + keys);
+  }
+};
+
+struct Trigger {
+  const char* name;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+};
+const Trigger kTriggers[] = {
+    {"display change", WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768)},
+    {"resume from sleep", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0},
+};
+
+void Broadcast(const Trigger& t) {
+  DWORD_PTR result;
+  SendMessageTimeoutW(HWND_BROADCAST, t.msg, t.wp, t.lp, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+}  // namespace
+
+TEST_F(ExtrasE2E, ItsWallpaperComesBackAfterTheSystemChangedTheDesktop) {
+  for (const Trigger& t : kTriggers) {
+    SCOPED_TRACE(t.name);
+    testutil::WriteBytes(ini, "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+    Program p(exe, "/AUTORUN");  // in the tray: nothing of the window over the desktop
+    HWND w = WaitWindow(p);
+    ASSERT_TRUE(w);
+    Click(Control(w, "SpeedButton2"));  // Next: the program applies green
+    ASSERT_TRUE(WaitCentre(RGB(0, 255, 0)));
+    SetBehindItsBack();
+    ASSERT_TRUE(WaitCentre(RGB(0, 0, 255)));
+    Broadcast(t);
+    EXPECT_TRUE(WaitCentre(RGB(0, 255, 0))) << std::hex << Centre();
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(10000), 0);
+  }
+}
+
+TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff) {
+  const struct {
+    const char* name;
+    const char* extras;
+    bool apply_first;
+  } cases[] = {
+      {"nothing applied in this run", "", false},
+      {"Reapply=0", "[Extras]\r\nReapply=0\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green +
+                                  "\r\n");
+    Program p(exe, "/AUTORUN");
+    HWND w = WaitWindow(p);
+    ASSERT_TRUE(w);
+    if (c.apply_first) {
+      Click(Control(w, "SpeedButton2"));
+      ASSERT_TRUE(WaitCentre(RGB(0, 255, 0)));
+    }
+    SetBehindItsBack();
+    ASSERT_TRUE(WaitCentre(RGB(0, 0, 255)));
+    for (const Trigger& t : kTriggers) Broadcast(t);
+    Sleep(3000);  // well past the moment a re-apply would come
+    EXPECT_EQ(Centre(), RGB(0, 0, 255)) << std::hex << Centre();
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(10000), 0);
+    // The program reads the section and never writes it: it is still there as written.
+    EXPECT_NE(testutil::ReadBytes(ini).find(c.extras), std::string::npos);
+  }
+}
+
+TEST_F(ExtrasE2E, HotkeysStepTheListAndStartAndStopAutoChange) {
+  // Another program holds one of the three combinations: the other two still work.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_UP));
+  testutil::WriteBytes(ini, "[Extras]\r\nNextKey=Ctrl+Alt+Shift+Up\r\nPrevKey=Ctrl+Alt+Left\r\n"
+                            "[OPTIONS]\r\nInterval=600\r\n[FileList]\r\n0=" +
+                                red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  HWND list = Control(w, "ListBox1");
+  ASSERT_EQ(Current(list), 0);
+
+  ASSERT_TRUE(Press("ctrl+alt+Left"));  // Previous, as configured: wraps to the end
+  EXPECT_TRUE(WaitFor([&] { return Current(list) == 2; })) << Current(list);
+  ASSERT_TRUE(Press("ctrl+alt+shift+Up"));  // held by this test: nothing happens
+  Sleep(1000);
+  EXPECT_EQ(Current(list), 2);
+
+  ASSERT_TRUE(Press("ctrl+alt+shift+Down"));  // start: the window goes to the tray
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(w); }));
+  ASSERT_TRUE(Press("ctrl+alt+shift+Down"));  // and stop
+  Sleep(1000);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+  UnregisterHotKey(nullptr, 1);
+  const std::string saved = testutil::ReadBytes(ini);
+  EXPECT_NE(saved.find("Work=0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("LastWallp=2\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(ExtrasE2E, TheDefaultHotkeysAndTheirSwitch) {
+  const struct {
+    const char* extras;
+    int after_next;
+  } cases[] = {
+      {"", 1},
+      {"[Extras]\r\nHotkeys=0\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extras);
+    testutil::WriteBytes(ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" +
+                                  green + "\r\n");
+    Program p(exe, "");
+    HWND w = WaitVisible(p);
+    ASSERT_TRUE(w);
+    HWND list = Control(w, "ListBox1");
+    ASSERT_TRUE(Press("ctrl+alt+shift+Right"));
+    WaitFor([&] { return Current(list) == c.after_next; }, 30);
+    Sleep(500);
+    EXPECT_EQ(Current(list), c.after_next);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(10000), 0);
+  }
+}
+
+TEST_F(ExtrasE2E, APictureNamedOutsideTheCodePageIsListedShownAppliedAndKept) {
+  const std::wstring wide = WidePath(dir.path()) + L"\\\u58C1\u7EB8 \u5C71.bmp";  // Chinese
+  ASSERT_TRUE(MoveFileW(WidePath(red).c_str(), wide.c_str()));
+  testutil::WriteBytes(ini, "[FileList]\r\n0=" + green + "\r\n");
+  std::string entry;
+  {
+    Program p(exe, "");
+    HWND w = ShowExpanded(p);  // with the preview pane
+    ASSERT_TRUE(w);
+    HWND list = Control(w, "ListBox1");
+    PostMessageW(Control(w, "CheckBox3"), BM_CLICK, 0, 0);  // clear the list when adding
+    Sleep(300);
+    PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);  // "Добавить"
+    HWND dialog = WaitDialog(p.Pid());
+    ASSERT_TRUE(dialog);
+    Choose(dialog, wide);
+    ASSERT_TRUE(WaitFor([&] {
+      auto e = ListEntries(list);
+      return e.size() == 1 && e[0] != green;
+    }));
+    entry = ListEntries(list)[0];
+    // Listed under a name the code page holds, which is the same file.
+    const DWORD a = GetFileAttributesA(entry.c_str());
+    EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) << entry;
+    wchar_t full[MAX_PATH];
+    ASSERT_TRUE(GetLongPathNameW(WidePath(entry).c_str(), full, MAX_PATH));
+    EXPECT_EQ(std::wstring(full), wide);
+    // Previewed: the pane shows it.
+    const POINT pane = CentreOf(Control(w, "Image1"));
+    EXPECT_TRUE(WaitFor([&] { return testutil::ScreenPixel(pane.x, pane.y) == RGB(255, 0, 0); }));
+    testutil::SaveScreenshot(testutil::ArtifactPath("short-name-preview.bmp"));
+    // Applied: refresh the current wallpaper, then out of the way to the tray.
+    Click(Control(w, "SpeedButton5"));
+    Click(Control(w, "SpeedButton8"));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w); }));
+    EXPECT_TRUE(WaitCentre(RGB(255, 0, 0))) << std::hex << Centre();
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(10000), 0);
+  }
+  Program again(exe, "");
+  HWND w = WaitVisible(again);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(ListEntries(Control(w, "ListBox1")), std::vector<std::string>{entry});
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.WaitExit(10000), 0);
+}

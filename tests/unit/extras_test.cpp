@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "core/extras.h"
+#include "core/ini_text.h"
+
+using extras::HotKey;
+using extras::kAlt;
+using extras::kControl;
+using extras::kShift;
+using extras::kWin;
+
+TEST(ExtrasHotKey, ReadsCombinationsAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    std::optional<HotKey> want;
+  } cases[] = {
+      {"Ctrl+Alt+Shift+Right", HotKey{kControl | kAlt | kShift, 0x27}},
+      {" control + alt +  left ", HotKey{kControl | kAlt, 0x25}},
+      {"Win+F12", HotKey{kWin, 0x7B}},
+      {"Alt+f1", HotKey{kAlt, 0x70}},
+      {"Ctrl+F24", HotKey{kControl, 0x87}},
+      {"Ctrl+Shift+N", HotKey{kControl | kShift, 'N'}},
+      {"ctrl+7", HotKey{kControl, '7'}},
+      {"Ctrl+Num5", HotKey{kControl, 0x65}},
+      {"Alt+PageDown", HotKey{kAlt, 0x22}},
+      {"Shift+Right", std::nullopt},  // would take Shift+Right from every program
+      {"Right", std::nullopt},
+      {"Ctrl+Ctrl+Right", std::nullopt},
+      {"Ctrl+Right+Left", std::nullopt},
+      {"Ctrl+", std::nullopt},
+      {"Ctrl+F25", std::nullopt},
+      {"Ctrl+F01", std::nullopt},
+      {"Ctrl+Ё", std::nullopt},
+      {"Hyper+Right", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extras::ParseHotKey(c.text), c.want) << c.text;
+}
+
+TEST(ExtrasOptions, TheSectionOverridesDefaultsAndUnreadableValuesKeepThem) {
+  const extras::Options defaults;
+  EXPECT_EQ(defaults.next, (HotKey{kControl | kAlt | kShift, 0x27}));
+  EXPECT_EQ(defaults.prev, (HotKey{kControl | kAlt | kShift, 0x25}));
+  EXPECT_EQ(defaults.start_stop, (HotKey{kControl | kAlt | kShift, 0x28}));
+
+  extras::Options none = extras::Read(IniText::Parse("[OPTIONS]\r\nReapply=0\r\n"));
+  EXPECT_TRUE(none.reapply);  // only the section of its own counts
+  EXPECT_TRUE(none.hotkeys);
+
+  extras::Options o = extras::Read(IniText::Parse(
+      "[extras]\r\nReapply = off\r\nHotkeys=1\r\nNextKey=Alt+N\r\nPrevKey=Shift+P\r\n"
+      "StartStopKey=\"Ctrl+Space\"\r\n"));
+  EXPECT_FALSE(o.reapply);
+  EXPECT_TRUE(o.hotkeys);
+  EXPECT_EQ(o.next, (HotKey{kAlt, 'N'}));
+  EXPECT_EQ(o.prev, defaults.prev);  // not readable: the default stays
+  EXPECT_EQ(o.start_stop, (HotKey{kControl, 0x20}));
+
+  for (const char* off : {"0", "no", "OFF", "false"})
+    EXPECT_FALSE(extras::Read(IniText::Parse(std::string("[Extras]\r\nHotkeys=") + off)).hotkeys)
+        << off;
+  for (const char* on : {"1", "yes", "", "2"})
+    EXPECT_TRUE(extras::Read(IniText::Parse(std::string("[Extras]\r\nReapply=") + on)).reapply)
+        << on;
+}
