@@ -78,7 +78,9 @@ if [ ! -e configure ]; then
     autoreconf -fi >/dev/null
 fi
 
-# In the source tree: the generation rules (maintainer mode) need it.
+# In the source tree: the generation rules (maintainer mode) need it. No
+# Vulkan: this release's Vulkan registry is older than these sources expect,
+# and nothing the tests run draws through it.
 if [ ! -e Makefile ]; then
     ./configure --prefix="$PREFIX" --enable-archs=i386,x86_64 \
         --enable-maintainer-mode --disable-tests --with-mingw ZLIB_PE_LIBS=z \
@@ -91,7 +93,7 @@ if [ ! -e Makefile ]; then
         --without-sane --without-sdl --without-udev --without-unwind \
         --without-usb --without-v4l2 --without-vulkan --without-wayland \
         --without-xinerama --without-xxf86vm --without-xshm \
-        --without-ffmpeg >configure.log
+        --without-ffmpeg --disable-winevulkan --disable-vulkan-1 >configure.log
 fi
 make -j"$JOBS" >make.log 2>&1 || { tail -40 make.log; exit 1; }
 make install >install.log 2>&1 || { tail -40 install.log; exit 1; }

@@ -3,7 +3,13 @@
 #include "ui/form1.h"
 
 namespace {
-// The record in its first, 88-byte form: every shell version accepts it.
+// The record in its first form, which every shell version accepts: 88 bytes in
+// the 32-bit program; the 64-bit one holds the same fields at pointer width.
+static_assert(NOTIFYICONDATAA_V1_SIZE == (sizeof(void*) == 4 ? 88 : 104));
+// That form's tip field, the last of the record, holds 64 bytes.
+constexpr size_t kTipV1 = NOTIFYICONDATAA_V1_SIZE - offsetof(NOTIFYICONDATAA, szTip);
+static_assert(kTipV1 == 64);
+
 NOTIFYICONDATAA TrayRecord(HWND owner) {
   NOTIFYICONDATAA nid{};
   nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
@@ -12,7 +18,7 @@ NOTIFYICONDATAA TrayRecord(HWND owner) {
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = WM_USER;
   nid.hIcon = LoadIconW(Application::Get().Instance(), L"MAINICON");
-  lstrcpynA(nid.szTip, kFormCaption, sizeof nid.szTip);
+  lstrcpynA(nid.szTip, kFormCaption, kTipV1);  // the shell reads no further
   return nid;
 }
 }  // namespace
