@@ -39,6 +39,11 @@ mkdir -p "$BUILD/artifacts"
 echo "== Win32 and end-to-end tests under Wine (display $DISPLAY)"
 ctest --test-dir "$BUILD/win64" --output-on-failure
 
+wineserver -k 2>/dev/null || true
+
+# The 32-bit release, when this machine has the Wine that runs it.
+"$ROOT/scripts/test32.sh"
+
 for bmp in "$BUILD"/artifacts/*.bmp; do
   [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done

@@ -12,20 +12,24 @@
 
 namespace testutil {
 
+namespace {
+struct Search {
+  int id;
+  HWND found;
+};
+// A callback of the system's: its own calling convention, which a lambda lacks
+// in the 32-bit program.
+BOOL CALLBACK FindById(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<Search*>(lp);
+  if (GetDlgCtrlID(h) != s->id) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+}  // namespace
+
 HWND Control(HWND top, const char* name) {
-  struct Search {
-    int id;
-    HWND found;
-  } s{control_ids::IdOf(name), nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(h) != s->id) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  Search s{control_ids::IdOf(name), nullptr};
+  EnumChildWindows(top, FindById, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 

@@ -270,7 +270,7 @@ TEST_F(Applier, WithoutAUsableLocalAppDataTheConversionWritesNothing) {
   SetCurrentDirectoryA(dir.path().c_str());
   const std::string root = dir.path().substr(0, 3);
   ASSERT_FALSE(testutil::Exists(root + "Microsoft"));
-  for (const std::string bitmap :
+  for (const std::string& bitmap :
        {std::string(""), std::string("\\Microsoft\\WALLPAPER1.BMP"),
         std::string("Microsoft\\WALLPAPER1.BMP"), root + "Microsoft\\WALLPAPER1.BMP"}) {
     SCOPED_TRACE(bitmap);
