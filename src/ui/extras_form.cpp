@@ -33,14 +33,9 @@ void TForm1::StopExtras() {
 }
 
 void TForm1::WMHotKey(int id) {
-  // The buttons cannot be pressed while a dialog of the window is open or while
-  // a command's message is up; neither can their keys.
-  if (!IsWindowEnabled(Handle()) || in_hotkey_) return;
-  in_hotkey_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{in_hotkey_};
+  // The buttons cannot be pressed while a dialog of the window is open; neither
+  // can their keys.
+  if (!IsWindowEnabled(Handle())) return;
   switch (id) {
     case kNextKey:
       SpeedButton2Click();

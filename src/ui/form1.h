@@ -188,7 +188,6 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
-  bool in_hotkey_ = false;              // a hotkey's command is running
 };
 
 extern TForm1* Form1;
