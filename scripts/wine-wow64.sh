@@ -80,7 +80,11 @@ fi
 
 # In the source tree: the generation rules (maintainer mode) need it. No
 # Vulkan: this release's Vulkan registry is older than these sources expect,
-# and nothing the tests run draws through it.
+# and nothing the tests run draws through it. Nor the dozens of versions of the
+# redistributable runtimes and game libraries (D3DX, XAudio and the like),
+# which would double the build and which no test needs.
+skip=$(ls dlls | grep -E '^(d3dx9_|d3dx10_|d3dx11_|d3dcompiler_|msvcr[0-9]|msvcp[0-9]|xaudio2_|x3daudio|xapofx|vcomp|msvcirt|msvcrt[0-9]|concrt)' |
+    grep -vE '^d3dcompiler_(43|47)$' | sed 's/^/--disable-/')
 if [ ! -e Makefile ]; then
     ./configure --prefix="$PREFIX" --enable-archs=i386,x86_64 \
         --enable-maintainer-mode --disable-tests --with-mingw ZLIB_PE_LIBS=z \
@@ -93,7 +97,7 @@ if [ ! -e Makefile ]; then
         --without-sane --without-sdl --without-udev --without-unwind \
         --without-usb --without-v4l2 --without-vulkan --without-wayland \
         --without-xinerama --without-xxf86vm --without-xshm \
-        --without-ffmpeg --disable-winevulkan --disable-vulkan-1 >configure.log
+        --without-ffmpeg --disable-winevulkan --disable-vulkan-1 $skip >configure.log
 fi
 make -j"$JOBS" >make.log 2>&1 || { tail -40 make.log; exit 1; }
 make install >install.log 2>&1 || { tail -40 install.log; exit 1; }
