@@ -100,6 +100,11 @@ if [ ! -e Makefile ]; then
         --without-ffmpeg --disable-winevulkan --disable-vulkan-1 $skip >configure.log
 fi
 make -j"$JOBS" >make.log 2>&1 || { tail -40 make.log; exit 1; }
-make install >install.log 2>&1 || { tail -40 install.log; exit 1; }
+# Installed beside its place and then moved there in one step: a run cut short
+# leaves no half-installed Wine for the test command to find.
+rm -rf "$PREFIX.stage"
+make install DESTDIR="$PREFIX.stage" >install.log 2>&1 || { tail -40 install.log; exit 1; }
+mv "$PREFIX.stage$PREFIX" "$PREFIX"
+rm -rf "$PREFIX.stage"
 
 echo "wine-wow64: built $("$PREFIX/bin/wine" --version) in $(($(date +%s) - start)) s into $PREFIX"
