@@ -99,7 +99,11 @@ if [ ! -e Makefile ]; then
         --without-xinerama --without-xxf86vm --without-xshm \
         --without-ffmpeg --disable-winevulkan --disable-vulkan-1 $skip >configure.log
 fi
-make -j"$JOBS" >make.log 2>&1 || { tail -40 make.log; exit 1; }
+# The generated headers first, as Debian builds them: with Debian's patches
+# the dependencies no longer order them, and a missing one would be taken
+# from MinGW's own headers.
+make -j"$JOBS" include/all >make.log 2>&1 || { tail -40 make.log; exit 1; }
+make -j"$JOBS" >>make.log 2>&1 || { tail -40 make.log; exit 1; }
 # Installed beside its place and then moved there in one step: a run cut short
 # leaves no half-installed Wine for the test command to find.
 rm -rf "$PREFIX.stage"
