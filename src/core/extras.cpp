@@ -17,7 +17,8 @@ std::string Upper(std::string_view s) {
 }
 
 std::optional<unsigned> KeyNamed(const std::string& name) {
-  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+  if (name.size() == 1 &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
     return static_cast<unsigned>(name[0]);  // the keys' codes are their characters
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
     const int n = std::atoi(name.c_str() + 1);
@@ -31,9 +32,9 @@ std::optional<unsigned> KeyNamed(const std::string& name) {
     const char* name;
     unsigned key;
   } kNamed[] = {
-      {"LEFT", kLeft}, {"UP", 0x26},       {"RIGHT", kRight},   {"DOWN", kDown},
-      {"SPACE", 0x20}, {"PAGEUP", 0x21},   {"PAGEDOWN", 0x22},  {"END", 0x23},
-      {"HOME", 0x24},  {"INSERT", 0x2D},   {"DELETE", 0x2E},    {"PAUSE", 0x13},
+      {"LEFT", kLeft}, {"UP", 0x26},     {"RIGHT", kRight},  {"DOWN", kDown},
+      {"SPACE", 0x20}, {"PAGEUP", 0x21}, {"PAGEDOWN", 0x22}, {"END", 0x23},
+      {"HOME", 0x24},  {"INSERT", 0x2D}, {"DELETE", 0x2E},   {"PAUSE", 0x13},
   };
   for (const auto& k : kNamed)
     if (name == k.name) return k.key;

@@ -97,11 +97,6 @@ std::string IntToStr(int64_t v) {
   return std::to_string(v);
 }
 
-
-}  // namespace text
-
-namespace text {
-
 std::string CommandLineArg(std::string_view cmd, int index) {
   size_t p = 0;
   for (int i = 0;; ++i) {

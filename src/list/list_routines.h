@@ -20,8 +20,8 @@ bool IsSystemWallpaper(std::string_view path);
 // system wallpaper entry.
 bool KeptByPruning(const std::string& entry, const FileExistsFn& exists);
 
-// Removes, from the second entry on, every entry KeptByPruning refuses. The first entry is never examined. Failures end the
-// pass silently, keeping the removals made so far.
+// Removes, from the second entry on, every entry KeptByPruning refuses. The first entry is never
+// examined. Failures end the pass silently, keeping the removals made so far.
 void CleanList(StringList& list, const FileExistsFn& exists);
 
 void ReverseList(StringList& list);

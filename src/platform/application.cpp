@@ -26,8 +26,9 @@ void Application::Initialize(std::string_view title) {
   RegisterClassW(&wc);
   // Never shown: it owns the main window (which therefore has no taskbar button)
   // and the exit confirmation.
-  handle_ = CreateWindowExW(0, L"TApplication", Wide(Title).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
-                            0, 0, 0, nullptr, nullptr, instance_, nullptr);
+  handle_ =
+      CreateWindowExW(0, L"TApplication", Wide(Title).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                      0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
 }
 
 void Application::Finalize() {

@@ -7,8 +7,8 @@
 #include "platform/application.h"
 #include "platform/window.h"
 
-void Control::Create(HWND parent, const wchar_t* cls, std::string_view caption,
-                     DWORD style, DWORD exstyle, int x, int y, int w, int h) {
+void Control::Create(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+                     DWORD exstyle, int x, int y, int w, int h) {
   hwnd_ = CreateWindowExW(exstyle, cls, Wide(caption).c_str(), style | WS_CHILD | WS_VISIBLE, x, y,
                           w, h, parent, nullptr, Application::Get().Instance(), nullptr);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
@@ -62,8 +62,8 @@ void CheckBox::SetChecked(bool on) {
 
 void ComboBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
   // The drop-down part needs room below the edit field.
-  Control::Create(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, x,
-                  y, w, h + 120);
+  Control::Create(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, x, y, w,
+                  h + 120);
 }
 
 void ComboBox::AddItem(std::string_view text) {
@@ -81,8 +81,8 @@ void ComboBox::SetItemIndex(int i) {
 }
 
 void Edit::Create(Window& owner, HWND parent, std::string_view text, int x, int y, int w, int h) {
-  Control::Create(parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
-                  WS_EX_CLIENTEDGE, x, y, w, h);
+  Control::Create(parent, L"EDIT", text, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, x,
+                  y, w, h);
 }
 
 void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int pos) {
@@ -90,8 +90,8 @@ void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int
   hi_ = hi;
   // Beside the edit box, not inside it: the box keeps its full width.
   RECT b = buddy.Bounds();
-  Control::Create(parent, UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, b.right,
-                  b.top, 16, b.bottom - b.top);
+  Control::Create(parent, UPDOWN_CLASSW, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, b.right, b.top, 16,
+                  b.bottom - b.top);
   SendMessageW(hwnd_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy.Handle()), 0);
   SendMessageW(hwnd_, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
   SetPosition(pos);
@@ -108,7 +108,8 @@ void UpDown::SetPosition(int v) {
 }
 
 void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
-  Control::Create(parent, L"LISTBOX", "",
+  Control::Create(
+      parent, L"LISTBOX", "",
       LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0,
       x, y, w, h);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);

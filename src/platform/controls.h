@@ -13,8 +13,8 @@ class Window;
 class Control {
  public:
   HWND Handle() const { return hwnd_; }
-  void Create(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
-              DWORD exstyle, int x, int y, int w, int h);
+  void Create(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style, DWORD exstyle,
+              int x, int y, int w, int h);
   void SetText(std::string_view text);  // 1251 text
   std::string Text() const;
   RECT Bounds() const;  // relative to the parent

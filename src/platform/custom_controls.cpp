@@ -156,8 +156,8 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Label::Create(Window& owner, HWND parent, std::string_view caption, int x, int y, DWORD align,
                    HFONT font) {
-  Control::Create(parent, L"STATIC", caption,
-                  SS_NOTIFY | SS_NOPREFIX | SS_ENDELLIPSIS | align, 0, x, y, 10, 10);
+  Control::Create(parent, L"STATIC", caption, SS_NOTIFY | SS_NOPREFIX | SS_ENDELLIPSIS | align, 0,
+                  x, y, 10, 10);
   if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowSubclass(hwnd_, Hook, 1, reinterpret_cast<DWORD_PTR>(this));
   FitText();
@@ -507,8 +507,8 @@ void PopupMenu::Add(std::string_view caption, std::function<void()> onClick) {
 
 void PopupMenu::Popup(HWND owner, int x, int y) {
   UINT id = static_cast<UINT>(
-      TrackPopupMenu(menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
-                     owner, nullptr));
+      TrackPopupMenu(menu_.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x,
+                     y, 0, owner, nullptr));
   if (id >= 1 && id <= commands_.size() && commands_[id - 1]) {
     auto command = commands_[id - 1];
     command();

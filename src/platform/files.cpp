@@ -181,8 +181,7 @@ void ReplaceWith(const std::string& path, std::string_view data) {
   const std::wstring target = WidePath(path);
   std::wstring temp;
   ScopedHandle f(CreateTemp(target, temp));
-  if (!f)
-    throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
+  if (!f) throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
   size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
@@ -211,8 +210,8 @@ namespace {
 std::optional<std::string> ExactlyAnsi(const std::wstring& w) {
   if (w.empty()) return std::string();
   BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()),
-                                    nullptr, 0, nullptr, &lossy);
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(),
+                                    static_cast<int>(w.size()), nullptr, 0, nullptr, &lossy);
   if (n <= 0 || lossy) return std::nullopt;
   std::string s(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), s.data(),

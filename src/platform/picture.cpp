@@ -36,8 +36,8 @@ std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
   }
   if (!error.empty()) Fail(error, path);
   // Run-length and other kinds: the system's loader.
-  c->bitmap.Reset(static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0, 0,
-                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  c->bitmap.Reset(static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0,
+                                                  0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   BITMAP bm{};
   if (!c->bitmap || !GetObjectW(c->bitmap.Get(), sizeof bm, &bm)) Fail("Invalid bitmap", path);
   c->size = {bm.bmWidth, bm.bmHeight};
@@ -97,7 +97,8 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
   METAFILEPICT mfp{MM_ANISOTROPIC, MulDiv(box[2] - box[0], 2540, inch),
                    MulDiv(box[3] - box[1], 2540, inch), nullptr};
   c->metafile.Reset(SetWinMetaFileBits(static_cast<UINT>(data.size() - kHeader),
-                         reinterpret_cast<const BYTE*>(data.data() + kHeader), nullptr, &mfp));
+                                       reinterpret_cast<const BYTE*>(data.data() + kHeader),
+                                       nullptr, &mfp));
   if (!c->metafile) Fail("Invalid metafile", path);
   return c;
 }

@@ -28,8 +28,8 @@ std::string TRegistry::ReadString(const std::string& name) const {
     return {};
   if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
   std::vector<char> buf(size + 1, '\0');
-  if (RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
-                       &size) != ERROR_SUCCESS)
+  if (RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
     return {};
   return std::string(buf.data());
 }
@@ -37,7 +37,8 @@ std::string TRegistry::ReadString(const std::string& name) const {
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   LONG rc = ERROR_INVALID_HANDLE;
   if (key_)
-    rc = RegSetValueExA(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    rc = RegSetValueExA(key_.Get(), name.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>(value.size() + 1));
   if (rc != ERROR_SUCCESS) throw RegistryError("Failed to set data for '" + name + "'");
 }

@@ -28,8 +28,7 @@ bool ThroughActiveDesktop(const std::string& path) {
                               unknown.PutVoid())))
     return false;
   ComPtr<IActiveDesktop> desktop;
-  if (FAILED(unknown->QueryInterface(kIidActiveDesktop, desktop.PutVoid())))
-    return false;
+  if (FAILED(unknown->QueryInterface(kIidActiveDesktop, desktop.PutVoid()))) return false;
   std::wstring wide = WidePath(path);
   HRESULT set = desktop->SetWallpaper(wide.c_str(), 0);
   HRESULT apply = desktop->ApplyChanges(kApplyAllForce);

@@ -10,7 +10,6 @@
 
 #include <wtsapi32.h>
 
-
 TForm1* Form1 = nullptr;
 
 namespace {

@@ -88,8 +88,8 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testutil::WriteBytes(ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green +
-                                  "\r\n");
+    testutil::WriteBytes(
+        ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
     Program p(exe, "/AUTORUN");
     HWND w = WaitWindow(p);
     ASSERT_TRUE(w);
@@ -112,9 +112,10 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
 TEST_F(ExtrasE2E, HotkeysStepTheListAndStartAndStopAutoChange) {
   // Another program holds one of the three combinations: the other two still work.
   ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_UP));
-  testutil::WriteBytes(ini, "[Extras]\r\nNextKey=Ctrl+Alt+Shift+Up\r\nPrevKey=Ctrl+Alt+Left\r\n"
-                            "[OPTIONS]\r\nInterval=600\r\n[FileList]\r\n0=" +
-                                red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  testutil::WriteBytes(ini,
+                       "[Extras]\r\nNextKey=Ctrl+Alt+Shift+Up\r\nPrevKey=Ctrl+Alt+Left\r\n"
+                       "[OPTIONS]\r\nInterval=600\r\n[FileList]\r\n0=" +
+                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
   Program p(exe, "");
   HWND w = WaitVisible(p);
   ASSERT_TRUE(w);
@@ -149,8 +150,8 @@ TEST_F(ExtrasE2E, TheDefaultHotkeysAndTheirSwitch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extras);
-    testutil::WriteBytes(ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" +
-                                  green + "\r\n");
+    testutil::WriteBytes(
+        ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
     Program p(exe, "");
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w);

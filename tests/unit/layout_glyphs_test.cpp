@@ -59,11 +59,12 @@ TEST(Glyphs, RoundButtonsCarryTheirSign) {
     EXPECT_TRUE(BlueBody(At(g, 12, 21))) << i << ": blue below the sign";
   }
   // Where each sign has white and where it has not.
-  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kStop), 9, 15)));   // stop: the square's corner
-  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kPlay), 10, 12)));  // play: the triangle's base
-  EXPECT_FALSE(White(At(glyphs::Render(glyphs::kPlay), 18, 8)));  // but not beyond its point
-  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kSkipBack), 7, 12)));   // skip back: bar on the left
-  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kSkipForward), 16, 12)));  // skip forward: bar on the right
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kStop), 9, 15)));      // stop: the square's corner
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kPlay), 10, 12)));     // play: the triangle's base
+  EXPECT_FALSE(White(At(glyphs::Render(glyphs::kPlay), 18, 8)));     // but not beyond its point
+  EXPECT_TRUE(White(At(glyphs::Render(glyphs::kSkipBack), 7, 12)));  // skip back: bar on the left
+  EXPECT_TRUE(
+      White(At(glyphs::Render(glyphs::kSkipForward), 16, 12)));  // skip forward: bar on the right
   EXPECT_FALSE(White(At(glyphs::Render(glyphs::kSkipBack), 16, 12)));
   EXPECT_FALSE(White(At(glyphs::Render(glyphs::kSkipForward), 7, 12)));
 }

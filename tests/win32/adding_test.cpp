@@ -140,11 +140,11 @@ TEST_F(Adding, DroppedNamesOutsideTheCodePageAreListedByTheirShortNames) {
     std::wstring name;
     bool listed;
   } cases[] = {
-      {L"\u58C1\u7EB8.bmp", true},                                 // Chinese
+      {L"\u58C1\u7EB8.bmp", true},                                // Chinese
       {L"\u03B8\u03AC\u03BB\u03B1\u03C3\u03C3\u03B1.gif", true},  // Greek
       {L"caf\u00E9 cr\u00E8me.jpg", true},  // accented Latin, not in code page 1251
-      {L"\u9875.html", true},                // a page: its short name ends in .HTM
-      {L"\U0001F304 sunrise.jpeg", false},   // cut to .JPE it would be no picture: left out
+      {L"\u9875.html", true},               // a page: its short name ends in .HTM
+      {L"\U0001F304 sunrise.jpeg", false},  // cut to .JPE it would be no picture: left out
   };
   std::vector<std::wstring> dropped = {WidePath(kept)};
   for (const auto& c : cases) {
@@ -165,7 +165,8 @@ TEST_F(Adding, DroppedNamesOutsideTheCodePageAreListedByTheirShortNames) {
     const std::string& entry = got[at++];
     wchar_t full[MAX_PATH] = L"";
     GetLongPathNameW(WidePath(entry).c_str(), full, MAX_PATH);
-    EXPECT_EQ(std::wstring(full), folder + c.name) << entry;  // the same file, by a name the page holds
+    EXPECT_EQ(std::wstring(full), folder + c.name)
+        << entry;  // the same file, by a name the page holds
   }
   form->SaveSettings();
   const std::string ini_text = testutil::ReadBytes(form->SettingsPath());
