@@ -15,7 +15,8 @@ mkdir -p "$SRC" "$PREFIX"
 fetch() { # package
   local pkg=$1
   if ! ls -d "$SRC/$pkg"-*/ >/dev/null 2>&1; then
-    (cd "$SRC" && apt-get source --download-only "$pkg" >/dev/null && \
+    # This machine's own release, whatever other source indexes it knows.
+    (cd "$SRC" && apt-get source --download-only "$pkg/$(. /etc/os-release && echo "$VERSION_CODENAME")" >/dev/null && \
      dpkg-source -x --no-check "$(ls ${pkg}_*.dsc | head -n1)" >/dev/null)
   fi
   ls -d "$SRC/$pkg"-*/ | head -n1

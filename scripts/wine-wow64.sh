@@ -25,19 +25,6 @@ fi
 start=$(date +%s)
 export DEBIAN_FRONTEND=noninteractive
 
-# Sources only from the next release.
-sources=/etc/apt/sources.list.d/veldmuro-trixie-src.sources
-if [ ! -e "$sources" ]; then
-    cat >"$sources" <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: trixie
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    apt-get update -q
-fi
-
 # What Debian's generation steps and a minimal X11 build need, all from this
 # release.
 apt-get install -y -q --no-install-recommends \
@@ -52,7 +39,17 @@ apt-get install -y -q --no-install-recommends \
 mkdir -p "$WORK"
 cd "$WORK"
 if [ ! -d src ]; then
+    # Sources only from the next release, and its index only for this fetch:
+    # afterwards the machine's source indexes are what they were.
+    sources=/etc/apt/sources.list.d/veldmuro-next-src.sources
+    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: trixie' \
+        'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' >"$sources"
+    trap 'rm -f "$sources"; apt-get update -q >/dev/null' EXIT
+    apt-get update -q >/dev/null
     apt-get source -q --download-only "wine=$WINE_VERSION"
+    rm -f "$sources"
+    trap - EXIT
+    apt-get update -q >/dev/null
     dpkg-source -x wine_*.dsc src
 fi
 cd src
