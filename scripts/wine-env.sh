@@ -11,7 +11,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 wine_prefix_ready() {
   if [ ! -f "$WINEPREFIX/.veld-ready" ]; then
     mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+    # Through `wine`: the Wine first on PATH then makes its own prefix, and a
+    # Wine without Debian's wrappers has no `wineboot` command of its own.
+    wine wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.veld-ready"
   fi
