@@ -2,7 +2,6 @@
 // [Extras] section: the wallpaper put back after the system changed the
 // desktop (resume, a display change, an unlock, a restarted shell), and global
 // hotkeys for Next, Previous and auto-change.
-#include "system/applier.h"
 #include "system/settings.h"
 #include "ui/form1.h"
 
@@ -59,5 +58,5 @@ void TForm1::ReapplyWallpaper() {
   KillTimer(Handle(), kReapplyTimer);
   // What this run put on the desktop, in the style now chosen. Timer1 is left
   // alone: the next automatic change comes when it would have come.
-  if (applied_) ApplyWallpaper(*applied_, ComboBox1.ItemIndex(), SystemWallpaperPath());
+  if (applied_) SetWallpaper(*applied_, ComboBox1.ItemIndex());
 }
