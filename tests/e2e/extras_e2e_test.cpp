@@ -15,6 +15,10 @@ class ExtrasE2E : public E2E {
     testutil::WriteSolidBmp(green, 64, 64, 0, 255, 0);
     testutil::WriteSolidBmp(blue, 64, 64, 0, 0, 255);
   }
+  // The settings file: `extras` first, then a list of red and green.
+  void WriteRedGreen(const std::string& extras = "") {
+    testutil::WriteBytes(ini, extras + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+  }
   static COLORREF Centre() {
     return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
                                  GetSystemMetrics(SM_CYSCREEN) / 2);
@@ -28,6 +32,15 @@ class ExtrasE2E : public E2E {
                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
   }
   int intruders_ = 0;
+  // Someone else's picture until the desktop shows it: now and then under load
+  // the desktop misses a change, which a new one puts right.
+  bool ShowIntruder() {
+    for (int i = 0; i < 3; ++i) {
+      SetBehindItsBack();
+      if (WaitCentre(RGB(0, 0, 255))) return true;
+    }
+    return false;
+  }
   static bool WaitCentre(COLORREF colour) {
     return WaitFor([&] { return Centre() == colour; });
   }
@@ -62,14 +75,13 @@ void Broadcast(const Trigger& t) {
 TEST_F(ExtrasE2E, ItsWallpaperComesBackAfterTheSystemChangedTheDesktop) {
   for (const Trigger& t : kTriggers) {
     SCOPED_TRACE(t.name);
-    testutil::WriteBytes(ini, "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+    WriteRedGreen();
     Program p(exe, "/AUTORUN");  // in the tray: nothing of the window over the desktop
     HWND w = WaitWindow(p);
     ASSERT_TRUE(w);
     Click(Control(w, "SpeedButton2"));  // Next: the program applies green
     ASSERT_TRUE(WaitCentre(RGB(0, 255, 0)));
-    SetBehindItsBack();
-    ASSERT_TRUE(WaitCentre(RGB(0, 0, 255)));
+    ASSERT_TRUE(ShowIntruder());
     Broadcast(t);
     EXPECT_TRUE(WaitCentre(RGB(0, 255, 0))) << std::hex << Centre();
     PostMessageW(w, WM_CLOSE, 0, 0);
@@ -88,8 +100,7 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testutil::WriteBytes(
-        ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+    WriteRedGreen(c.extras);
     Program p(exe, "/AUTORUN");
     HWND w = WaitWindow(p);
     ASSERT_TRUE(w);
@@ -97,8 +108,7 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
       Click(Control(w, "SpeedButton2"));
       ASSERT_TRUE(WaitCentre(RGB(0, 255, 0)));
     }
-    SetBehindItsBack();
-    ASSERT_TRUE(WaitCentre(RGB(0, 0, 255)));
+    ASSERT_TRUE(ShowIntruder());
     for (const Trigger& t : kTriggers) Broadcast(t);
     Sleep(3000);  // well past the moment a re-apply would come
     EXPECT_EQ(Centre(), RGB(0, 0, 255)) << std::hex << Centre();
@@ -150,8 +160,7 @@ TEST_F(ExtrasE2E, TheDefaultHotkeysAndTheirSwitch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extras);
-    testutil::WriteBytes(
-        ini, std::string(c.extras) + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+    WriteRedGreen(c.extras);
     Program p(exe, "");
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w);
