@@ -8,6 +8,12 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts: the program needs neither.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# Wine's own programs (the desktop, the prefix set-up) from the 64-bit loader:
+# once Wine's 32-bit half is installed, Debian's `wine` starts everything with
+# the 32-bit one, and where 32-bit code runs only emulated that would slow the
+# desktop of every suite. A 32-bit program is still handed to the 32-bit loader.
+wine() { /usr/lib/wine/wine64 "$@"; }
+
 wine_prefix_ready() {
   if [ ! -f "$WINEPREFIX/.veld-ready" ]; then
     mkdir -p "$WINEPREFIX"

@@ -34,7 +34,7 @@ HWND Control(HWND top, const char* name) {
 }
 
 HWND WaitDialog(DWORD pid) {
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 3000; ++i) {  // 30 s: a dialog opens slowly where 32-bit code runs emulated
     for (HWND h = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); h;
          h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
       DWORD owner = 0;
@@ -133,10 +133,17 @@ bool SaveScreenshot(const std::string& path) {
   HGDIOBJ old = SelectObject(mem, bmp);
   BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
   SelectObject(mem, old);
-  BITMAPINFOHEADER bi{sizeof bi, w, h, 1, 24, BI_RGB};
+  // GetDIBits may write a colour table after the header, so the header alone
+  // is not room enough.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  BITMAPINFOHEADER& bi = info.header;
+  bi = {sizeof bi, w, h, 1, 24, BI_RGB};
   int stride = ((w * 3 + 3) / 4) * 4;
   std::vector<char> pixels(static_cast<size_t>(stride) * h);
-  GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
+  GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
   DeleteObject(bmp);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
