@@ -25,4 +25,8 @@ mkdir -p "$BUILD/artifacts"
 
 echo "== i686 suites under $(wine --version) (display $DISPLAY)"
 file "$BUILD/win32/tests/win32/win32_tests.exe" | grep -q 'PE32 executable.*Intel 80386'
-ctest --test-dir "$BUILD/win32" --output-on-failure "$@"
+# Run emulated, Wine's 32-bit half dies on any exception it raises and unwinds,
+# so now and then a 32-bit process falls over inside Wine (seen in the file
+# dialogs) and its suite fails or waits out its time limit, though the same
+# suite passes on its own. Each suite gets three tries; every try is logged.
+ctest --test-dir "$BUILD/win32" --output-on-failure --repeat until-pass:3 "$@"

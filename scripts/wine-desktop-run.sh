@@ -7,6 +7,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # Without a display Wine creates no windows at all.
 ensure_display
 trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
+# A suite cut off by its time limit leaves its desktop running, and the next
+# suite's windows would land on that one; start from a clean prefix then.
+if pgrep -f 'explorer.exe /desktop=shell' >/dev/null; then
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+fi
 rcfile=$(mktemp /tmp/veld-rc.XXXXXX)
 rm -f "$rcfile"
 export VELD_RC_FILE="Z:${rcfile//\//\\}"
