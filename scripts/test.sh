@@ -41,7 +41,7 @@ ctest --test-dir "$BUILD/win64" --output-on-failure
 
 wineserver -k 2>/dev/null || true
 
-# The 32-bit release, when this machine has the Wine that runs it.
+# The 32-bit release, under Wine's 32-bit half.
 "$ROOT/scripts/test32.sh"
 
 for bmp in "$BUILD"/artifacts/*.bmp; do
