@@ -17,8 +17,8 @@ wine() { /usr/lib/wine/wine64 "$@"; }
 wine_prefix_ready() {
   if [ ! -f "$WINEPREFIX/.veld-ready" ]; then
     mkdir -p "$WINEPREFIX"
-    # Through `wine`: the Wine first on PATH then makes its own prefix, and a
-    # Wine without Debian's wrappers has no `wineboot` command of its own.
+    # Through `wine` (the 64-bit loader above): Debian's `wineboot` command
+    # would start the 32-bit one once Wine's 32-bit half is installed.
     wine wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.veld-ready"
