@@ -145,6 +145,17 @@ Pixels Resize(const Pixels& src, Size target) {
   return out;
 }
 
+Pixels CropMiddle(Pixels pixels, Size most) {
+  const Size kept{std::min(pixels.width, most.width), std::min(pixels.height, most.height)};
+  if (kept == Size{pixels.width, pixels.height}) return pixels;
+  Pixels out;
+  if (kept.width <= 0 || kept.height <= 0 || !out.Allocate(kept.width, kept.height)) return {};
+  const int left = (pixels.width - kept.width) / 2, top = (pixels.height - kept.height) / 2;
+  for (int y = 0; y < kept.height; ++y)
+    std::copy_n(pixels.Row(top + y) + left * 3, kept.width * 3, out.Row(y));
+  return out;
+}
+
 namespace {
 
 // Where the decoded rows of a picture of `full` go: into the picture itself, or,

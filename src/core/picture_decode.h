@@ -113,6 +113,10 @@ class Reducer {
 // nearest pixels where it grows.
 Pixels Resize(const Pixels& pixels, Size target);
 
+// The middle of `pixels`, no larger than `most` in either direction: what a
+// screen of `most` shows of the picture centred on it.
+Pixels CropMiddle(Pixels pixels, Size most);
+
 // The size a picture of `full` is reduced to for `cover_for`: the cover where the
 // picture is larger in either direction, clipped to the picture; else `full`.
 Size ReducedSize(Size full, const CoverFor& cover_for);

@@ -116,21 +116,35 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
 
 }  // namespace
 
+namespace {
+
+bool ReadLayout(const files::ReadOnlyFile& file, picture::BmpLayout& layout, std::string& error) {
+  const uint64_t size = file.Size();
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
+  if (!file.ReadAt(0, head.data(), head.size()) ||
+      !picture::ParseBmp(head.data(), head.size(), size, layout, error)) {
+    if (error.empty()) error = "Not a bitmap";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+picture::Size BitmapSize(const std::string& path) {
+  picture::BmpLayout layout;
+  std::string error;
+  return ReadLayout(files::ReadOnlyFile(path), layout, error) ? layout.size : picture::Size{};
+}
+
 bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
                      picture::Decoded& out, std::string& error) {
   // The headers first: a bitmap that is not whole is refused (the system's
   // loader would show garbage), and a plain one is read a band of rows at a
   // time, reduced on the way, so a large picture is never held whole.
   files::ReadOnlyFile file(path);
-  const uint64_t size = file.Size();
-  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
   picture::BmpLayout layout;
-  if (!file.ReadAt(0, head.data(), head.size()) ||
-      !picture::ParseBmp(head.data(), head.size(), size, layout, error)) {
-    if (error.empty()) error = "Not a bitmap";
-    return false;
-  }
-  if (!layout.Plain()) return false;
+  if (!ReadLayout(file, layout, error) || !layout.Plain()) return false;
   auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
   return picture::DecodeBmp(layout, read, cover_for, out, error);
 }

@@ -18,6 +18,10 @@ struct PictureError : AppError {
 bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
                      picture::Decoded& out, std::string& error);
 
+// The size a bitmap file's headers state; empty for a file that is not a whole
+// bitmap. Throws FileOpenError when it cannot be opened.
+picture::Size BitmapSize(const std::string& path);
+
 class Picture {
  public:
   Picture();

@@ -62,17 +62,24 @@ bool PrepareFolderOf(const std::string& path) {
 
 // What the component itself does when it is missing: the picture goes to the
 // system as a bitmap, and the system's painter centres or tiles it (the
-// placement values say which) but never stretches it. So a bitmap that is to be
-// centred or tiled goes as it is, a JPEG or GIF as a bitmap of its own size, and
-// any stretched picture as a bitmap of the primary screen's size.
+// placement values say which) but never stretches it. Wine's painter does not
+// centre a bitmap larger than the screen either: it puts its corner at the
+// screen's. So a bitmap that is tiled, or centred and no larger than the
+// screen, goes as it is; a JPEG or GIF as a bitmap of its own size; a centred
+// picture larger than the screen as the screen's share of its middle; and any
+// stretched picture as a bitmap of the primary screen's size.
 bool ThroughSystem(const std::string& path, int style, const std::string& bitmap_path) {
   const picture::Format format = picture::FormatOf(path);
-  const bool stretched = style == 2;
-  if (format == picture::Format::kBmp && !stretched) return SetThroughSystem(path);
+  const bool centred = style == 0, stretched = style == 2;
+  const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  auto larger = [screen](picture::Size s) {
+    return s.width > screen.width || s.height > screen.height;
+  };
+  if (format == picture::Format::kBmp && !stretched && !(centred && larger(BitmapSize(path))))
+    return SetThroughSystem(path);
   if (format != picture::Format::kBmp && format != picture::Format::kJpeg &&
       format != picture::Format::kGif)
     return false;
-  const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   picture::CoverFor cover;
   if (stretched) cover = [screen](picture::Size) { return screen; };
   picture::Decoded decoded;
@@ -80,11 +87,12 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
   if (format != picture::Format::kBmp) {
     if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error)) return false;
   } else if (!ReadPlainBitmap(path, cover, decoded, error)) {
-    // A run-length bitmap is not read here: it goes as it is, centred.
+    // A run-length bitmap is not read here: it goes as it is.
     return error.empty() && SetThroughSystem(path);
   }
-  const picture::Pixels pixels =
-      stretched ? picture::Resize(decoded.pixels, screen) : std::move(decoded.pixels);
+  const picture::Pixels pixels = stretched ? picture::Resize(decoded.pixels, screen)
+                                 : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
+                                           : std::move(decoded.pixels);
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
   return SetThroughSystem(bitmap_path);

@@ -464,3 +464,26 @@ TEST(Resize, ShrinksByAveragingAndGrowsBetweenNeighbours) {
   EXPECT_EQ(mixed.height, 60);
   EXPECT_EQ(picture::Resize(px, {90, 30}).data, px.data) << "the same size is a copy";
 }
+
+TEST(CropMiddle, KeepsWhatACentredScreenShows) {
+  const picture::Pixels px = fixtures::MakePixels(9, 7);
+  struct Case {
+    Size most;
+    int left, top, w, h;
+  } cases[] = {
+      {{9, 7}, 0, 0, 9, 7},    // the same size: whole
+      {{20, 20}, 0, 0, 9, 7},  // larger: whole, never padded
+      {{5, 7}, 2, 0, 5, 7},    // narrower: the middle columns
+      {{4, 7}, 2, 0, 4, 7},    // an odd margin: the extra column falls on the right
+      {{9, 2}, 0, 2, 9, 2},    // lower: the middle rows
+      {{3, 3}, 3, 2, 3, 3},    // both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.most.width << "x" << c.most.height);
+    const picture::Pixels got = picture::CropMiddle(px, c.most);
+    ASSERT_EQ(got.width, c.w);
+    ASSERT_EQ(got.height, c.h);
+    for (int y = 0; y < c.h; ++y)
+      EXPECT_EQ(0, std::memcmp(got.Row(y), px.Row(c.top + y) + c.left * 3, c.w * 3)) << y;
+  }
+}

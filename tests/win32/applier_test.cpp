@@ -325,14 +325,23 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
                           {wa.right - 4, wa.bottom - 4},
                           {sw / 2, sh / 2}};
   const Quarters small{96, 72}, large{sw * 3 / 2, sh * 3 / 2};
-  const std::string small_bmp = dir / "small.bmp", large_jpg = dir / "large.jpg";
+  const std::string small_bmp = dir / "small.bmp", large_jpg = dir / "large.jpg",
+                    large_bmp = dir / "large.bmp";
   testutil::WriteBytes(small_bmp, picture::EncodeBmp24(small.Pixels()));
   testutil::WriteBytes(large_jpg, fixtures::EncodeJpeg(large.Pixels(), 95));
+  testutil::WriteBytes(large_bmp, picture::EncodeBmp24(large.Pixels()));
+  const COLORREF kGrey = RGB(128, 128, 128);
+  const std::string grey_bmp = dir / "grey.bmp";
+  testutil::WriteSolidBmp(grey_bmp, 8, 8, 128, 128, 128);
   const char* names[] = {"centred", "tiled", "stretched"};
-  for (const auto& [path, pic] : {std::pair{small_bmp, small}, std::pair{large_jpg, large}}) {
+  const struct {
+    std::string path, name;
+    Quarters pic;
+  } pictures[] = {
+      {small_bmp, "small", small}, {large_jpg, "large", large}, {large_bmp, "large-bmp", large}};
+  for (const auto& [path, name, pic] : pictures) {
     for (int style = 0; style < 3; ++style) {
-      const std::string what =
-          std::string(names[style]) + (path == small_bmp ? "-small" : "-large");
+      const std::string what = std::string(names[style]) + "-" + name;
       SCOPED_TRACE(what);
       // What the desktop shows at a screen point by the placement's geometry.
       auto geometry = [&](int sx, int sy) {
@@ -358,6 +367,12 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
             if (geometry(p.x + dx, p.y + dy) != c) return false;
         return true;
       };
+      // A grey desktop first: the placements before this one show the same
+      // colours at most points, so the desktop must be seen to change.
+      ASSERT_TRUE(ApplyWallpaper(grey_bmp, 1, Converted()));
+      for (int i = 0; i < 50 && !Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey); ++i)
+        Sleep(100);
+      ASSERT_TRUE(Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey));
       ASSERT_TRUE(ApplyWallpaper(path, style, Converted()));
       auto all_shown = [&] {
         for (POINT p : points) {
