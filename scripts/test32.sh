@@ -25,12 +25,7 @@ mkdir -p "$BUILD/artifacts"
 
 echo "== i686 suites under $(wine --version) (display $DISPLAY)"
 file "$BUILD/win32/tests/win32/win32_tests.exe" | grep -q 'PE32 executable.*Intel 80386'
-# Run emulated, Wine's 32-bit half dies on any exception it raises and unwinds,
-# so now and then a 32-bit process falls over inside Wine (seen in the file
-# dialogs) and its suite fails or waits out its time limit, though the same
-# suite passes on its own. Each suite gets three tries; every try is logged.
-# The list-file and picture dialogs' suite is left to the x86_64 run: its file
-# dialogs fall over in the emulated Wine whenever it follows the drag suite, and
-# often after a clean start too.
-ctest --test-dir "$BUILD/win32" --output-on-failure --repeat until-pass:3 \
-  -E '^e2e\.ListFilesE2E$' "$@"
+# Emulation is the one part of these runs the x86_64 suites do not share, so a
+# failing suite runs again, up to three tries, each in the log: a fault of the
+# program fails every try, one of the emulator seldom twice.
+ctest --test-dir "$BUILD/win32" --output-on-failure --repeat until-pass:3 "$@"
