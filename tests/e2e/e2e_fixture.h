@@ -10,15 +10,7 @@
 
 using testutil::Program;
 
-// Polls `done` every 100 ms, `tries` times at most; whether it came true.
-template <class F>
-bool WaitFor(F done, int tries = 100) {
-  for (int i = 0; i < tries; ++i) {
-    if (done()) return true;
-    Sleep(100);
-  }
-  return false;
-}
+using testutil::WaitFor;
 
 inline bool WaitHeight(HWND w, int height) {
   return WaitFor(

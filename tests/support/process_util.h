@@ -8,6 +8,16 @@
 
 namespace testutil {
 
+// Polls `done` every 100 ms, `tries` times at most; whether it came true.
+template <class F>
+bool WaitFor(F done, int tries = 100) {
+  for (int i = 0; i < tries; ++i) {
+    if (done()) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
 // A Unix path from the environment as Wine's drive Z: sees it; "" when unset.
 std::string EnvPath(const char* name);
 

@@ -246,11 +246,12 @@ TEST_F(Applier, WithWinesStubARedPictureIsPaintedOnTheDesktop) {
     EXPECT_EQ(Tile(), c.tile);
     EXPECT_EQ(Style(), c.wstyle);
     COLORREF px = 0;
-    for (int i = 0; i < 50; ++i) {
-      Sleep(100);
-      px = testutil::ScreenPixel(cx, cy);
-      if (GetRValue(px) > 240 && GetGValue(px) < 16 && GetBValue(px) < 16) break;
-    }
+    testutil::WaitFor(
+        [&] {
+          px = testutil::ScreenPixel(cx, cy);
+          return GetRValue(px) > 240 && GetGValue(px) < 16 && GetBValue(px) < 16;
+        },
+        50);
     EXPECT_GT(GetRValue(px), 240) << std::hex << px;
     EXPECT_LT(GetGValue(px), 16) << std::hex << px;
     EXPECT_LT(GetBValue(px), 16) << std::hex << px;
@@ -370,9 +371,8 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
       // A grey desktop first: the placements before this one show the same
       // colours at most points, so the desktop must be seen to change.
       ASSERT_TRUE(ApplyWallpaper(grey_bmp, 1, Converted()));
-      for (int i = 0; i < 50 && !Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey); ++i)
-        Sleep(100);
-      ASSERT_TRUE(Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey));
+      ASSERT_TRUE(testutil::WaitFor(
+          [&] { return Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey); }, 50));
       ASSERT_TRUE(ApplyWallpaper(path, style, Converted()));
       auto all_shown = [&] {
         for (POINT p : points) {
@@ -381,7 +381,7 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
         }
         return true;
       };
-      for (int i = 0; i < 50 && !all_shown(); ++i) Sleep(100);
+      testutil::WaitFor(all_shown, 50);
       int checked = 0;
       for (POINT p : points) {
         COLORREF want;
