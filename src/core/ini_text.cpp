@@ -1,6 +1,7 @@
 #include "core/ini_text.h"
 
 #include "core/text.h"
+#include "core/utf16.h"
 
 namespace initext {
 
@@ -37,6 +38,11 @@ void IniText::Section::Index(size_t i) {
 }
 
 IniText IniText::Parse(std::string_view bytes) {
+  if (bytes.substr(0, 2) == kUtf16Mark) {
+    IniText doc = Parse(utf16::LeToUtf8(bytes.substr(2)));
+    doc.utf16_ = true;
+    return doc;
+  }
   IniText doc;
   doc.sections_.emplace_back();
   size_t pos = 0;
@@ -113,7 +119,7 @@ std::string IniText::Serialize() const {
       out += "\r\n";
     }
   }
-  return out;
+  return utf16_ ? kUtf16Mark + utf16::Utf8ToLe(out) : out;
 }
 
 const IniText::Section* IniText::FindSection(std::string_view name) const {
@@ -139,7 +145,23 @@ std::string IniText::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
   if (key.empty()) return {};
   std::optional<std::string> found = Find(section, key);
-  std::string_view v = found ? std::string_view(*found) : def;
+  std::string v = ProfileValue(found ? std::string_view(*found) : def);
+  if (utf16_) {
+    // Held as UTF-8, a value cut at the limit must not end inside a character.
+    size_t lead = v.size();
+    while (lead > 0 && v.size() - lead < 4 &&
+           (static_cast<unsigned char>(v[lead - 1]) & 0xC0) == 0x80)
+      --lead;
+    if (lead > 0) {
+      const auto b = static_cast<unsigned char>(v[lead - 1]);
+      const size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (v.size() - (lead - 1) < want) v.resize(lead - 1);
+    }
+  }
+  return v;
+}
+
+std::string IniText::ProfileValue(std::string_view v) {
   bool quoted = v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
   if (quoted) v.remove_prefix(1);
   const size_t rest = v.size();

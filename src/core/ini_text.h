@@ -15,8 +15,12 @@ class IniText {
   static constexpr size_t kMaxValue = 2047;
 
   IniText() = default;
+  // A file that opens with the UTF-16 LE byte-order mark (an editor's
+  // "Unicode") is held as UTF-8 and written back as UTF-16, so every line it
+  // does not change stays byte for byte; names and values then cross in UTF-8.
   static IniText Parse(std::string_view bytes);
   std::string Serialize() const;
+  bool Utf16() const { return utf16_; }
 
   // The value as stored (blanks around it dropped), or nullopt when the section,
   // the key or its '=' is missing.
@@ -25,6 +29,8 @@ class IniText {
   // kMaxValue characters; the default when missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view def) const;
+  // A stored value (or a default) as a read gives it back.
+  static std::string ProfileValue(std::string_view stored);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
@@ -49,8 +55,10 @@ class IniText {
   const Section* FindSection(std::string_view name) const;
 
   static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  static constexpr char kUtf16Mark[] = "\xFF\xFE";
   std::vector<Section> sections_;  // sections_[0]: lines before any header
   bool bom_ = false;               // the file opened with a UTF-8 byte-order mark
+  bool utf16_ = false;             // the file is UTF-16 LE, held here as UTF-8
 };
 
 namespace initext {

@@ -318,7 +318,7 @@ const char* GifReason(int code) {
 // Draws the image whose descriptor was just read onto a white canvas of
 // `canvas`, handing each canvas row to `sink` once, whole, in the order the file
 // gives them (interlaced frames give theirs in four passes).
-bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
+bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink, RowSink* coverage,
                   std::string& error) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
@@ -338,15 +338,19 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
     if (cy < 0 || cy >= canvas.height || covered[static_cast<size_t>(cy)]) return;
     covered[static_cast<size_t>(cy)] = true;
     uint8_t* row = sink.Row(cy);
+    uint8_t* covered_row = coverage ? coverage->Row(cy) : nullptr;
     std::memset(row, 255, row_bytes);
+    if (covered_row) std::memset(covered_row, 0, row_bytes);
     for (int x = 0; x < d.Width; ++x) {
       int cx = d.Left + x, idx = line[static_cast<size_t>(x)];
       if (cx < 0 || cx >= canvas.width || idx == transparent || idx >= map->ColorCount) continue;
       const GifColorType& c = map->Colors[idx];
       uint8_t* p = row + cx * 3;
       p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
+      if (covered_row) std::memset(covered_row + cx * 3, 255, 3);
     }
     sink.Done(cy);
+    if (coverage) coverage->Done(cy);
   };
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   int passes = d.Interlace ? 4 : 1;
@@ -365,6 +369,10 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
     if (covered[static_cast<size_t>(y)]) continue;
     std::memset(sink.Row(y), 255, row_bytes);
     sink.Done(y);
+    if (coverage) {
+      std::memset(coverage->Row(y), 0, row_bytes);
+      coverage->Done(y);
+    }
   }
   return true;
 }
@@ -372,7 +380,7 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
 }  // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
-               const CoverFor& cover_for) {
+               const CoverFor& cover_for, bool want_coverage) {
   GifSource src{data, size};
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, GifRead, &code));
@@ -424,8 +432,19 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
         error = GifReason(gif->Error);
         return false;
       }
-      if (!DrawGifFrame(gif.get(), transparent, result.size, sink, error)) return false;
+      // A transparent colour: what the picture covers goes alongside, reduced as
+      // the pixels are, so the preview lets its own background show through.
+      RowSink coverage;
+      const bool see_through = want_coverage && transparent >= 0;
+      if (see_through && !coverage.Start(result.size, cover_for)) {
+        error = "GIF has a bad size";
+        return false;
+      }
+      if (!DrawGifFrame(gif.get(), transparent, result.size, sink,
+                        see_through ? &coverage : nullptr, error))
+        return false;
       result.pixels = sink.Finish();
+      if (see_through) result.coverage = coverage.Finish();
       out = std::move(result);
       return true;
     }
@@ -433,10 +452,10 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
 }
 
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error) {
+            std::string& error, bool coverage) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   if (format == Format::kJpeg) return DecodeJpeg(bytes, file.size(), cover_for, out, error);
-  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error, cover_for);
+  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error, cover_for, coverage);
   error = "Not a JPEG or GIF picture";
   return false;
 }

@@ -38,6 +38,11 @@ struct Pixels {
 struct Decoded {
   Size size;      // the picture's own size, as its file states it
   Pixels pixels;  // the decoded pixels, possibly reduced (see DecodeJpeg)
+  // For a picture with transparent parts (a GIF's transparent colour): how much
+  // of each pixel the picture covers, 255 whole to 0 not at all, in all three
+  // channels, at the pixels' size; `pixels` then shows white where it does not
+  // cover. Empty for an opaque picture.
+  Pixels coverage;
 };
 
 // The largest picture we agree to hold in memory at once.
@@ -59,8 +64,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 // The first frame of a GIF through giflib, on the logical screen's canvas. With
 // `cover_for`, a canvas larger than the cover is reduced to it line by line, so
 // the whole canvas is never held.
+// With `coverage`, a picture with a transparent colour also gives what it covers.
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
-               const CoverFor& cover_for = nullptr);
+               const CoverFor& cover_for = nullptr, bool coverage = false);
 
 // What a BMP file's headers say, checked against the file's size.
 struct BmpLayout {
@@ -124,7 +130,7 @@ Size ReducedSize(Size full, const CoverFor& cover_for);
 // A whole JPEG or GIF file by `format`, reduced for `cover_for` where it can be;
 // any other format is refused with a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error);
+            std::string& error, bool coverage = false);
 
 // A complete bottom-up 24-bit BMP file of `pixels`.
 std::string EncodeBmp24(const Pixels& pixels);

@@ -72,6 +72,9 @@ void Application::ProcessMessages() {
 
 void Application::Dispatch(const MSG& msg) {
   for (const auto& o : observers_) o.second(msg);
+  // The system's dialog keys on the main window: Tab and Shift+Tab through its
+  // controls, Enter on a focused button, arrows within a group.
+  if (MainForm && IsDialogMessageW(MainForm, const_cast<MSG*>(&msg))) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }

@@ -23,7 +23,7 @@ class Application {
 
   std::string Title;         // 1251 text: caption of messages and error boxes
   bool ShowMainForm = true;  // whether Run shows the main window first
-  HWND MainForm = nullptr;
+  HWND MainForm = nullptr;   // gets the system's dialog keys
 
   int Run();
   // Posts the quit message and returns at once.

@@ -234,7 +234,9 @@ void ImageList::Add(const uint32_t* bgra) {
 
 void SpeedButton::Create(HWND parent, int x, int y, int w, int h) {
   RegisterClass(kSpeedButtonClass, 0, nullptr, nullptr);
-  CreateHandle(kSpeedButtonClass, L"", WS_CHILD | WS_VISIBLE, 0, x, y, w, h, parent);
+  // A tab stop, so the keyboard reaches it; a click with the mouse leaves the
+  // focus where it was, as a flat tool button does.
+  CreateHandle(kSpeedButtonClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, x, y, w, h, parent);
 }
 
 void SpeedButton::SetGlyph(const ImageList* list, int index) {
@@ -266,6 +268,11 @@ void SpeedButton::Paint(HDC dc) {
     RECT box = r;
     OffsetRect(&box, shift, shift);
     DrawCentred(dc, box, caption_, font_, colour_);
+  }
+  if (GetFocus() == Handle()) {
+    RECT f = r;
+    InflateRect(&f, -3, -3);
+    DrawFocusRect(dc, &f);
   }
 }
 
@@ -306,6 +313,27 @@ LRESULT SpeedButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       down_ = false;
       InvalidateRect(Handle(), nullptr, FALSE);
+      return 0;
+    // The keyboard: a push button to the dialog keys (Enter comes as BM_CLICK
+    // from the window); Space presses it on release, as a standard button.
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      space_ = false;
+      InvalidateRect(Handle(), nullptr, FALSE);
+      return 0;
+    case WM_KEYDOWN:
+      if (wp == VK_SPACE) space_ = true;
+      return 0;
+    case WM_KEYUP:
+      if (wp == VK_SPACE && space_) {
+        space_ = false;
+        if (onClick) onClick();
+      }
+      return 0;
+    case BM_CLICK:
+      if (onClick) onClick();
       return 0;
     default:
       return PaintedWindow::WndProc(msg, wp, lp);
@@ -395,6 +423,12 @@ void PictureView::Fit() {
   const picture::Size full{picture.Width(), picture.Height()};
   preview::Placement p = preview::Fit(full, Area());
   if (p.width <= 0 || p.height <= 0) return;
+  fitted_at_ = RECT{p.left, p.top, p.left + p.width, p.top + p.height};
+  blended_ = picture.SeeThrough();
+  if (blended_) {
+    fitted_.Reset(picture.Blended(p.width, p.height));
+    return;
+  }
   {
     WindowDC screen(nullptr);
     fitted_.Reset(CreateCompatibleBitmap(screen.Get(), p.width, p.height));
@@ -402,7 +436,6 @@ void PictureView::Fit() {
   MemoryDC mem = CompatibleDC(nullptr);
   SelectedObject selected(mem.Get(), fitted_.Get());
   picture.Draw(mem.Get(), RECT{0, 0, p.width, p.height});
-  fitted_at_ = RECT{p.left, p.top, p.left + p.width, p.top + p.height};
 }
 
 void PictureView::Paint(HDC dc) {
@@ -414,8 +447,14 @@ void PictureView::Paint(HDC dc) {
   if (!fitted_) return;
   MemoryDC mem = CompatibleDC(dc);
   SelectedObject selected(mem.Get(), fitted_.Get());
-  BitBlt(dc, fitted_at_.left, fitted_at_.top, fitted_at_.right - fitted_at_.left,
-         fitted_at_.bottom - fitted_at_.top, mem.Get(), 0, 0, SRCCOPY);
+  const int w = fitted_at_.right - fitted_at_.left, h = fitted_at_.bottom - fitted_at_.top;
+  if (blended_) {
+    // Transparent parts let the background and its caption show through.
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, fitted_at_.left, fitted_at_.top, w, h, mem.Get(), 0, 0, w, h, blend);
+    return;
+  }
+  BitBlt(dc, fitted_at_.left, fitted_at_.top, w, h, mem.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT PictureView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

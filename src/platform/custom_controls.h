@@ -96,6 +96,7 @@ class SpeedButton : public PaintedWindow {
   HFONT font_ = nullptr;
   COLORREF colour_ = 0;
   bool hot_ = false, down_ = false;
+  bool space_ = false;  // Space went down on this button
 };
 
 // A beveled bar between two panes; dragging reports the wanted left edge of
@@ -138,6 +139,7 @@ class PictureView : public PaintedWindow {
   std::wstring caption_;
   std::string path_;  // of the picture shown
   ScopedBitmap fitted_;
+  bool blended_ = false;  // fitted_ has transparent parts, drawn blended
   RECT fitted_at_{};
 };
 

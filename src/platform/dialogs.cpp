@@ -57,9 +57,14 @@ std::string FileDialog::AnsiName(const std::wstring& path) const {
   return toAnsi ? toAnsi(path) : FromWide(path, CP_ACP);
 }
 
+std::wstring FileDialog::ChosenPath() const {
+  return WideFileName.empty() ? WidePath(FileName) : WideFileName;
+}
+
 bool FileDialog::Execute(HWND owner) {
   FileName.clear();
   Files.clear();
+  WideFileName.clear();
   if (execute_hook) return execute_hook(*this);
   std::wstring filter = FilterText(Filter);
   std::wstring ext = Wide(DefaultExt);
@@ -81,8 +86,10 @@ bool FileDialog::Execute(HWND owner) {
   }
   BOOL ok = kind_ == Kind::kOpen ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
   if (!ok) return false;
-  for (const auto& p : ChosenPaths(buf.data()))
+  const std::vector<std::wstring> chosen = ChosenPaths(buf.data());
+  if (!chosen.empty()) WideFileName = chosen.front();
+  for (const auto& p : chosen)
     if (std::string ansi = AnsiName(p); !ansi.empty()) Files.push_back(std::move(ansi));
   if (!Files.empty()) FileName = Files.front();
-  return !Files.empty();
+  return !Files.empty() || !WideFileName.empty();
 }

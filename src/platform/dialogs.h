@@ -21,6 +21,11 @@ class FileDialog {
   // dialog's order (paths in the system's ANSI code page).
   std::string FileName;
   std::vector<std::string> Files;
+  // The chosen path as the dialog gave it, for a file the program only opens
+  // and never lists, whose name need not fit the code page.
+  std::wstring WideFileName;
+  // WideFileName, or FileName where only that was given (tests stand in so).
+  std::wstring ChosenPath() const;
 
   // For a pane of the caller's inside the dialog (a preview, say): when the
   // dialog has shown, with its handle; and whenever another file is highlighted.

@@ -9,11 +9,18 @@ struct AppError : std::runtime_error {
 struct RegistryError : AppError {
   using AppError::AppError;
 };
-struct FileOpenError : AppError {
-  using AppError::AppError;
+// A file that could not be opened or created: the message names the file and
+// gives the system's reason, which `reason` also holds alone.
+struct FileError : AppError {
+  FileError(const std::string& message, std::string why)
+      : AppError(message), reason(std::move(why)) {}
+  std::string reason;
 };
-struct FileCreateError : AppError {
-  using AppError::AppError;
+struct FileOpenError : FileError {
+  using FileError::FileError;
+};
+struct FileCreateError : FileError {
+  using FileError::FileError;
 };
 struct WriteError : AppError {
   using AppError::AppError;

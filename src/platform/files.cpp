@@ -25,24 +25,52 @@ std::string SystemErrorText(unsigned long code) {
 namespace files {
 
 namespace {
-std::string Quoted(const char* fmt, const std::string& path, DWORD err) {
-  std::string msg = fmt;
-  msg += " \"" + path + "\". " + SystemErrorText(err);
-  return msg;
+template <class E>
+E Failure(const char* what, const std::wstring& path, DWORD err) {
+  std::string reason = SystemErrorText(err);
+  return E(std::string(what) + " \"" + FromWide(path) + "\". " + reason, reason);
+}
+
+constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
+constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
+
+// A path the system gave back in the \\?\ form, as the user would write it.
+std::wstring PlainForm(const std::wstring& path) {
+  if (path.rfind(kLongUncPrefix, 0) == 0)
+    return L"\\\\" + path.substr(std::size(kLongUncPrefix) - 1);
+  if (path.rfind(kLongPrefix, 0) == 0) return path.substr(std::size(kLongPrefix) - 1);
+  return path;
 }
 }  // namespace
 
+std::wstring SystemForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.rfind(kLongPrefix, 0) == 0) return path;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  if (full.rfind(L"\\\\", 0) == 0) return kLongUncPrefix + full.substr(2);
+  return kLongPrefix + full;
+}
+
+std::wstring SystemForm(const std::string& path) {
+  return SystemForm(WidePath(path));
+}
+
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  DWORD a = GetFileAttributesA(path.c_str());
+  DWORD a = GetFileAttributesW(SystemForm(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path)
-    : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : ReadOnlyFile(WidePath(path)) {}
+
+ReadOnlyFile::ReadOnlyFile(const std::wstring& path)
+    : handle_(CreateFileW(SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
   if (handle_ == INVALID_HANDLE_VALUE)
-    throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
+    throw Failure<FileOpenError>("Cannot open file", path, GetLastError());
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -70,13 +98,17 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* buf, size_t size) const {
 }
 
 std::string ReadAll(const std::string& path) {
+  return ReadAll(WidePath(path));
+}
+
+std::string ReadAll(const std::wstring& path) {
   ReadOnlyFile f(path);
   std::string data;
   char buf[65536];
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(f.handle_, buf, sizeof buf, &got, nullptr))
-      throw FileOpenError(Quoted("Cannot open file", path, GetLastError()));
+      throw Failure<FileOpenError>("Cannot open file", path, GetLastError());
     if (got == 0) break;
     data.append(buf, got);
   }
@@ -84,19 +116,6 @@ std::string ReadAll(const std::string& path) {
 }
 
 namespace {
-
-// A path past MAX_PATH reaches the file system in the \\?\ form, which takes it
-// whole; shorter ones stay as given, so relative paths keep working.
-std::wstring SystemForm(const std::wstring& path) {
-  if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
-  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  full.resize(n);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
 
 // Temporary names are "<target>~<8 hex digits>.tmp": unique enough to be created
 // with CREATE_NEW, and recognisable, so the leftovers of an interrupted save (the
@@ -178,10 +197,13 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
 }  // namespace
 
 void ReplaceWith(const std::string& path, std::string_view data) {
-  const std::wstring target = WidePath(path);
+  ReplaceWith(WidePath(path), data);
+}
+
+void ReplaceWith(const std::wstring& target, std::string_view data) {
   std::wstring temp;
   ScopedHandle f(CreateTemp(target, temp));
-  if (!f) throw FileCreateError(Quoted("Cannot create file", path, GetLastError()));
+  if (!f) throw Failure<FileCreateError>("Cannot create file", target, GetLastError());
   size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
@@ -199,7 +221,7 @@ void ReplaceWith(const std::string& path, std::string_view data) {
   if (!PutInPlace(temp, target)) {
     DWORD err = GetLastError();
     DeleteFileW(SystemForm(temp).c_str());
-    throw FileCreateError(Quoted("Cannot create file", path, err));
+    throw Failure<FileCreateError>("Cannot create file", target, err);
   }
   RemoveLeftovers(target);
 }
@@ -221,14 +243,29 @@ std::optional<std::string> ExactlyAnsi(const std::wstring& w) {
 }
 }  // namespace
 
-std::string AnsiPath(const std::wstring& path) {
-  if (auto exact = ExactlyAnsi(path)) return *exact;
-  const DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+namespace {
+// The short form of an existing file's path, as the user would write it; ""
+// when the system has none.
+std::wstring ShortForm(const std::wstring& path) {
+  const std::wstring long_form = SystemForm(path);
+  const DWORD n = GetShortPathNameW(long_form.c_str(), nullptr, 0);
   if (n == 0) return {};
   std::wstring short_path(n, L'\0');
-  const DWORD got = GetShortPathNameW(path.c_str(), short_path.data(), n);
+  const DWORD got = GetShortPathNameW(long_form.c_str(), short_path.data(), n);
   if (got == 0 || got >= n) return {};
   short_path.resize(got);
+  return PlainForm(short_path);
+}
+}  // namespace
+
+std::string AnsiPath(const std::wstring& path) {
+  if (auto exact = ExactlyAnsi(path)) return *exact;
+  return ExactlyAnsi(ShortForm(path)).value_or("");
+}
+
+std::string ShortAnsiPath(const std::string& path) {
+  const std::wstring short_path = ShortForm(WidePath(path));
+  if (short_path.empty() || short_path.size() >= MAX_PATH) return {};
   return ExactlyAnsi(short_path).value_or("");
 }
 

@@ -1,10 +1,18 @@
-// File-system operations on 8-bit paths in the system's ANSI code page.
+// File-system operations on 8-bit paths in the system's ANSI code page, and on
+// UTF-16 paths where a name need not fit that code page (a list file's). Any
+// length works: past MAX_PATH a path reaches the system in its \\?\ form.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace files {
+
+// The form in which a path reaches the file system: as given while it is
+// shorter than MAX_PATH (so relative paths keep working), else the \\?\ or
+// \\?\UNC\ form of its full path, which the system takes at any length.
+std::wstring SystemForm(const std::wstring& path);
+std::wstring SystemForm(const std::string& path);
 
 // True only for an existing file; folders and the empty path are not files.
 bool FileExists(const std::string& path);
@@ -14,6 +22,7 @@ class ReadOnlyFile {
  public:
   // Throws FileOpenError ("Cannot open file "%s". %s") when it cannot be opened.
   explicit ReadOnlyFile(const std::string& path);
+  explicit ReadOnlyFile(const std::wstring& path);
   ~ReadOnlyFile();
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -22,12 +31,13 @@ class ReadOnlyFile {
   bool ReadAt(uint64_t offset, void* buf, size_t size) const;
 
  private:
-  friend std::string ReadAll(const std::string& path);
+  friend std::string ReadAll(const std::wstring& path);
   void* handle_;
 };
 
 // The whole file, opened as ReadOnlyFile opens it; throws as it does.
 std::string ReadAll(const std::string& path);
+std::string ReadAll(const std::wstring& path);
 
 // Writes `data` to a new temporary file beside `path` and then puts it in `path`'s
 // place in one step, so a failure or a kill at any moment leaves either the old file
@@ -35,12 +45,18 @@ std::string ReadAll(const std::string& path);
 // attributes; a read-only one is refused, as writing it in place would be. Throws FileCreateError
 // or WriteError; the target is then unchanged.
 void ReplaceWith(const std::string& path, std::string_view data);
+void ReplaceWith(const std::wstring& path, std::string_view data);
 
 // An existing file's path in the ANSI code page: the path itself when it
 // survives the round trip through the code page exactly; otherwise its short
 // (8.3) form when the volume keeps one and that survives; otherwise "" (the
 // file cannot be named in the code page at all).
 std::string AnsiPath(const std::wstring& path);
+
+// An existing file's short (8.3) path in the ANSI code page, for a consumer
+// that takes no path past MAX_PATH; "" when the volume keeps no short names,
+// the file is missing, or even the short form is too long or leaves the page.
+std::string ShortAnsiPath(const std::string& path);
 
 // The executable's full path as the system reports the module's file name.
 std::string ModulePath();

@@ -1,9 +1,12 @@
 #include "platform/inifile.h"
 
-#include "platform/files.h"
 #include "core/text.h"
+#include "core/utf16.h"
+#include "platform/files.h"
+#include "platform/win.h"
 
 TIniFile::~TIniFile() {
+  if (failed_) return;  // a failed write is not tried again on release
   try {
     UpdateFile();
   } catch (...) {
@@ -17,9 +20,29 @@ IniText& TIniFile::Text() {
   return *text_;
 }
 
+namespace {
+// A file the editor saved as UTF-16 is held as UTF-8; the program's names and
+// values are ANSI, and cross as the profile functions convert them.
+std::string Utf8FromAnsi(const std::string& ansi) {
+  const std::wstring w = WidePath(ansi);
+  return utf16::ToUtf8(std::u16string(w.begin(), w.end()));
+}
+std::string AnsiFromUtf8(const std::string& utf8) {
+  const std::u16string u = utf16::FromUtf8(utf8);
+  return FromWide(std::wstring(u.begin(), u.end()), CP_ACP);
+}
+}  // namespace
+
+std::string TIniFile::ToFile(const std::string& ansi) {
+  return Text().Utf16() ? Utf8FromAnsi(ansi) : ansi;
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) {
-  return Text().ReadString(section, key, def);
+  if (!Text().Utf16()) return Text().ReadString(section, key, def);
+  if (key.empty()) return {};
+  const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
+  return IniText::ProfileValue(found ? AnsiFromUtf8(*found) : def);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) {
@@ -32,7 +55,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  Text().WriteString(section, key, value);
+  Text().WriteString(ToFile(section), ToFile(key), ToFile(value));
   dirty_ = true;
 }
 
@@ -45,12 +68,17 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-  Text().EraseSection(section);
+  Text().EraseSection(ToFile(section));
   dirty_ = true;
 }
 
 void TIniFile::UpdateFile() {
   if (!dirty_ || !text_) return;
-  dirty_ = false;  // a failed write is not tried again on release
-  files::ReplaceWith(path_, text_->Serialize());
+  try {
+    files::ReplaceWith(path_, text_->Serialize());
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+  dirty_ = failed_ = false;
 }

@@ -23,12 +23,16 @@ class TIniFile {
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
   void EraseSection(const std::string& section);
-  // Throws when the file cannot be written; the old file then stays as it was.
+  // Throws when the file cannot be written; the old file then stays as it was,
+  // and a later call tries again.
   void UpdateFile();
 
  private:
   IniText& Text();
+  // A name or value in the file's own text form.
+  std::string ToFile(const std::string& ansi);
   std::string path_;
   std::optional<IniText> text_;
   bool dirty_ = false;
+  bool failed_ = false;  // the last write failed
 };

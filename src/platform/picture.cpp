@@ -12,13 +12,23 @@ using picture::Format;
 
 struct Picture::Content {
   picture::Size size;
-  picture::Pixels pixels;  // JPEG and GIF
+  picture::Pixels pixels;    // JPEG and GIF
+  picture::Pixels coverage;  // a GIF's, where it has a transparent colour
   ScopedBitmap bitmap;
   ScopedIcon icon;
   ScopedMetafile metafile;
 };
 
 namespace {
+
+// The system's own loaders take no \\?\ path: past MAX_PATH they get the
+// file's short form where it has one.
+std::wstring LoaderPath(const std::string& path) {
+  const std::wstring w = WidePath(path);
+  if (w.size() < MAX_PATH) return w;
+  const std::string short_path = files::ShortAnsiPath(path);
+  return short_path.empty() ? files::SystemForm(w) : WidePath(short_path);
+}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw PictureError(what + " (" + path + ")");
@@ -36,8 +46,8 @@ std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
   }
   if (!error.empty()) Fail(error, path);
   // Run-length and other kinds: the system's loader.
-  c->bitmap.Reset(static_cast<HBITMAP>(LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_BITMAP, 0,
-                                                  0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  c->bitmap.Reset(static_cast<HBITMAP>(LoadImageW(nullptr, LoaderPath(path).c_str(), IMAGE_BITMAP,
+                                                  0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   BITMAP bm{};
   if (!c->bitmap || !GetObjectW(c->bitmap.Get(), sizeof bm, &bm)) Fail("Invalid bitmap", path);
   c->size = {bm.bmWidth, bm.bmHeight};
@@ -48,7 +58,7 @@ std::unique_ptr<Picture::Content> LoadIcon(const std::string& path) {
   auto c = std::make_unique<Picture::Content>();
   // Zero sizes without LR_DEFAULTSIZE: the file's first image at its own size.
   c->icon.Reset(static_cast<HICON>(
-      LoadImageW(nullptr, WidePath(path).c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+      LoadImageW(nullptr, LoaderPath(path).c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
   ICONINFO info{};
   if (!c->icon || !GetIconInfo(c->icon.Get(), &info)) Fail("Invalid icon", path);
   BITMAP bm{};
@@ -67,7 +77,7 @@ int ScreenDpi() {
 
 std::unique_ptr<Picture::Content> LoadEnhMetafile(const std::string& path) {
   auto c = std::make_unique<Picture::Content>();
-  c->metafile.Reset(GetEnhMetaFileW(WidePath(path).c_str()));
+  c->metafile.Reset(GetEnhMetaFileW(LoaderPath(path).c_str()));
   ENHMETAHEADER h{};
   if (!c->metafile || !GetEnhMetaFileHeader(c->metafile.Get(), sizeof h, &h))
     Fail("Invalid metafile", path);
@@ -108,9 +118,11 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  if (!picture::Decode(format, files::ReadAll(path), cover_for, decoded, error)) Fail(error, path);
+  if (!picture::Decode(format, files::ReadAll(path), cover_for, decoded, error, true))
+    Fail(error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
+  c->coverage = std::move(decoded.coverage);
   return c;
 }
 
@@ -196,6 +208,41 @@ picture::Size Picture::Held() const {
   if (!content_) return {};
   if (!content_->pixels.data.empty()) return {content_->pixels.width, content_->pixels.height};
   return content_->size;
+}
+
+bool Picture::SeeThrough() const {
+  return content_ && !content_->coverage.data.empty();
+}
+
+HBITMAP Picture::Blended(int w, int h) const {
+  if (!SeeThrough() || w <= 0 || h <= 0) return nullptr;
+  const picture::Pixels colour = picture::Resize(content_->pixels, {w, h});
+  const picture::Pixels cover = picture::Resize(content_->coverage, {w, h});
+  if (colour.data.empty() || cover.data.empty()) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // rows top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return nullptr;
+  auto* out = static_cast<uint8_t*>(bits);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* c = colour.Row(y);
+    const uint8_t* a = cover.Row(y);
+    for (int x = 0; x < w; ++x, out += 4) {
+      // The pixels show white where the picture does not cover: taking that
+      // white away leaves the premultiplied colour.
+      const int alpha = a[x * 3];
+      for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<uint8_t>(std::clamp(c[x * 3 + k] - (255 - alpha), 0, alpha));
+      out[3] = static_cast<uint8_t>(alpha);
+    }
+  }
+  return bitmap;
 }
 
 void Picture::Draw(HDC dc, const RECT& r) const {

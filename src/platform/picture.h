@@ -44,6 +44,11 @@ class Picture {
   picture::Size Held() const;
   // Draws the picture into `r`, smoothly scaled.
   void Draw(HDC dc, const RECT& r) const;
+  // Whether parts of it are transparent; such a picture is drawn through
+  // Blended, so that what lies beneath shows there.
+  bool SeeThrough() const;
+  // The picture at w x h as a 32-bit bitmap of premultiplied alpha, for AlphaBlend.
+  HBITMAP Blended(int w, int h) const;
 
   struct Content;
 

@@ -68,15 +68,19 @@ bool PrepareFolderOf(const std::string& path) {
 // screen, goes as it is; a JPEG or GIF as a bitmap of its own size; a centred
 // picture larger than the screen as the screen's share of its middle; and any
 // stretched picture as a bitmap of the primary screen's size.
-bool ThroughSystem(const std::string& path, int style, const std::string& bitmap_path) {
+// `desktop` is the path the system can be handed, or "" when there is none: then
+// even a bitmap goes converted.
+bool ThroughSystem(const std::string& path, const std::string& desktop, int style,
+                   const std::string& bitmap_path) {
   const picture::Format format = picture::FormatOf(path);
   const bool centred = style == 0, stretched = style == 2;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   auto larger = [screen](picture::Size s) {
     return s.width > screen.width || s.height > screen.height;
   };
-  if (format == picture::Format::kBmp && !stretched && !(centred && larger(BitmapSize(path))))
-    return SetThroughSystem(path);
+  if (format == picture::Format::kBmp && !desktop.empty() && !stretched &&
+      !(centred && larger(BitmapSize(path))))
+    return SetThroughSystem(desktop);
   if (format != picture::Format::kBmp && format != picture::Format::kJpeg &&
       format != picture::Format::kGif)
     return false;
@@ -88,7 +92,7 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
     if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error)) return false;
   } else if (!ReadPlainBitmap(path, cover, decoded, error)) {
     // A run-length bitmap is not read here: it goes as it is.
-    return error.empty() && SetThroughSystem(path);
+    return error.empty() && !desktop.empty() && SetThroughSystem(desktop);
   }
   const picture::Pixels pixels = stretched ? picture::Resize(decoded.pixels, screen)
                                  : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
@@ -96,6 +100,13 @@ bool ThroughSystem(const std::string& path, int style, const std::string& bitmap
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
   return SetThroughSystem(bitmap_path);
+}
+
+// The path as the desktop takes it: as it is below MAX_PATH, else its short
+// form when that fits; "" when neither does. The list keeps the path as given.
+std::string DesktopPath(const std::string& path) {
+  if (WidePath(path).size() < MAX_PATH) return path;
+  return files::ShortAnsiPath(path);
 }
 
 }  // namespace
@@ -110,7 +121,9 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     if (style == 1) reg.WriteString("TileWallpaper", "1");
     if (style == 2) reg.WriteString("WallpaperStyle", "2");
     reg.CloseKey();
-    return ThroughActiveDesktop(path) || ThroughSystem(path, style, bitmap_path);
+    const std::string desktop = DesktopPath(path);
+    return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
+           ThroughSystem(path, desktop, style, bitmap_path);
   } catch (...) {
     return false;
   }

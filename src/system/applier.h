@@ -9,6 +9,7 @@
 // as it is; a JPEG or GIF, and any stretched picture scaled to the primary
 // screen, as a 24-bit bitmap at `bitmap_path` (its folder created when missing,
 // but only below a folder named by a full path: nothing is written anywhere
-// else); a page has no such way.
+// else); a page has no such way. A path past MAX_PATH, which neither takes,
+// goes as its short form, or where even that is too long, as the bitmap.
 // True only when one of the two accepted the wallpaper.
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path);

@@ -157,6 +157,17 @@ void TForm1::CreateControls() {
   SaveDialog1.DefaultExt = "txt";
   Timer1.Attach(Handle(), kTimer1Id);
   AssignControlIds();
+  // Tab follows the panels' stacking: the options panel, docked first at the
+  // bottom, goes last, after the list and its buttons.
+  SetWindowPos(Panel1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Enter on a focused button comes from the dialog keys as the OK command.
+void TForm1::PressFocusedButton() {
+  HWND focus = GetFocus();
+  if (focus && IsChild(Handle(), focus) &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    SendMessageW(focus, BM_CLICK, 0, 0);
 }
 
 void TForm1::AssignControlIds() {
@@ -260,6 +271,29 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return Window::WndProc(msg, wp, lp);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.Get());
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK && HIWORD(wp) == 0 && !lp) {
+        PressFocusedButton();
+        return 0;
+      }
+      return Window::WndProc(msg, wp, lp);
+    case WM_SIZE:
+      ShowViewPanels();
+      return 0;
+    case WM_ACTIVATE: {
+      // The control that had the focus gets it back, as in a dialog.
+      HWND focus = GetFocus();
+      if (LOWORD(wp) == WA_INACTIVE) {
+        if (focus && IsChild(Handle(), focus)) last_focus_ = focus;
+        return 0;
+      }
+      if (last_focus_ && IsWindow(last_focus_) && IsWindowVisible(last_focus_) &&
+          IsChild(Handle(), last_focus_)) {
+        SetFocus(last_focus_);
+        return 0;
+      }
+      return Window::WndProc(msg, wp, lp);
+    }
     case WM_SYSCOMMAND:
       return WMSysCommand(wp, lp);
     case WM_USER:

@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "platform/picture_dialog.h"
 #include "platform/scoped.h"
 #include "platform/win.h"
@@ -129,11 +130,15 @@ class TForm1 : public Window {
   // The settings file: settings_form.cpp.
   void SaveSettings();
   void LoadSettings();
+  // At a close the user asked for: a save that fails says so and offers a retry.
+  void SaveSettingsOrAsk();
 
   // The two views: views_form.cpp.
   void ShowMainWindow();
   void HideToTray();
   void SpeedButton4Click();
+  // The lower panes shown in the expanded view only; run on every resize.
+  void ShowViewPanels();
 
   // Dragging and placing the window: behaviour_form.cpp.
   void Panel6MouseDown();
@@ -173,6 +178,8 @@ class TForm1 : public Window {
   void AssignControlIds();
   void SetListWidth(int width);
   void SetStartGlyph(int index);
+  void WriteSettings(TIniFile& ini);
+  void PressFocusedButton();
   std::string AutoRunData() const;
   void WriteAutoRun();
   std::string SelectStep(int (*step)(int current, int count));
@@ -188,6 +195,9 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
+  bool session_ending_ = false;         // closes now are the session's: never wait
+  bool asking_exit_ = false;            // the exit confirmation is up
+  HWND last_focus_ = nullptr;           // given back when the window is active again
 };
 
 extern TForm1* Form1;

@@ -62,12 +62,18 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   WriteAutoRun();
   RemovePlaceholder();
-  SaveSettings();
+  // The end of a session must never wait on the user; a close the user asked
+  // for tells them when the settings could not be saved.
+  if (session_ending_)
+    SaveSettings();
+  else
+    SaveSettingsOrAsk();
   DragAcceptFiles(Handle(), FALSE);
   RemoveTrayIcon();
 }
 
 LRESULT TForm1::WMQueryEndSession(WPARAM, LPARAM) {
+  session_ending_ = true;
   bool can_close = true;
   FormCloseQuery(can_close);
   // The close query has saved both already; the second writes are deliberate
@@ -86,6 +92,7 @@ void TForm1::WMEndSession(bool ending) {
     Application::Get().Terminate();
     return;
   }
+  session_ending_ = false;
   // Another program refused the end of the session, so this one lives on: undo
   // what the close query took away, or it would run on unreachable, without its
   // tray icon, while its instance marker keeps a new copy from starting.
@@ -93,11 +100,56 @@ void TForm1::WMEndSession(bool ending) {
   DragAcceptFiles(Handle(), TRUE);
 }
 
+namespace {
+constexpr char kExitCaption[] = "Подтверждение";
+
+struct BoxSearch {
+  HWND owner;
+  std::wstring caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  wchar_t cls[16] = L"", text[64] = L"";
+  GetClassNameW(h, cls, 16);
+  GetWindowTextW(h, text, 64);
+  if (GetWindow(h, GW_OWNER) != s->owner || wcscmp(cls, L"#32770") != 0 || s->caption != text)
+    return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+// The exit confirmation this thread shows, or null.
+HWND ExitBox() {
+  BoxSearch search{Application::Get().Handle(), Wide(kExitCaption), nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+}  // namespace
+
 void TForm1::SpeedButton7Click() {
   static constexpr char kText[] =
       "Вы точно хотите выйти ?\r\rНажмите \"Нет\", чтобы свернуть программу в трей.";
-  int answer = Application::Get().Box(kText, "Подтверждение",
-                                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  // A second exit command while the box waits (a double click on "X") brings
+  // that box forward instead of stacking another on it.
+  if (asking_exit_) {
+    if (HWND box = ExitBox()) {
+      SetForegroundWindow(box);
+      BringWindowToTop(box);
+    }
+    return;
+  }
+  asking_exit_ = true;
+  int answer = IDCANCEL;
+  try {
+    answer = Application::Get().Box(kText, kExitCaption,
+                                    MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  } catch (...) {
+    asking_exit_ = false;
+    throw;
+  }
+  asking_exit_ = false;
   if (answer == IDYES)
     Close();
   else if (answer == IDNO)

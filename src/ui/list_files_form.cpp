@@ -13,7 +13,7 @@ void TForm1::Button2Click() {
   std::vector<std::string> before = ListBox1.ToVector();
   // Read first: a file that cannot be opened leaves the list as it is, and the
   // failure goes on to the general error box.
-  std::vector<std::string> entries = list_text::Parse(files::ReadAll(OpenDialog1.FileName));
+  std::vector<std::string> entries = list_text::Parse(files::ReadAll(OpenDialog1.ChosenPath()));
   if (!CheckBox3.Checked()) entries.insert(entries.end(), before.begin(), before.end());
   ListBox1.Assign(entries);
 }
@@ -22,7 +22,7 @@ void TForm1::Button3Click() {
   if (!SaveDialog1.Execute(Handle())) return;
   // Written beside the chosen file and then put in its place, so a failed write
   // never leaves a half list where a whole one was.
-  files::ReplaceWith(SaveDialog1.FileName, list_text::Format(ListBox1.ToVector()));
+  files::ReplaceWith(SaveDialog1.ChosenPath(), list_text::Format(ListBox1.ToVector()));
 }
 
 void TForm1::Button10Click() {

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "list/list_routines.h"
+#include "platform/application.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "system/settings.h"
 #include "ui/form1.h"
@@ -12,25 +14,57 @@ constexpr char kOptions[] = "OPTIONS";
 int16_t Low16(int v) {
   return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
 }
+
+std::string SaveFailedText(const std::string& path, const std::string& reason) {
+  return "Не удалось сохранить настройки и список в файл\r\n" + path + "\r\n\r\n" + reason +
+         "\r\n\r\n\"Повтор\" - попробовать ещё раз (например, сняв с файла атрибут \"только "
+         "чтение\"); \"Отмена\" - выйти без сохранения.";
+}
 }  // namespace
+
+void TForm1::WriteSettings(TIniFile& ini) {
+  IniFileScope scope(ini);
+  ini.WriteInteger(kOptions, "Interval", Low16(UpDown1.Position()));
+  ini.WriteInteger(kOptions, "Position", ComboBox1.ItemIndex());
+  ini.WriteBool(kOptions, "Adding", CheckBox3.Checked());
+  ini.WriteBool(kOptions, "RunWithWin", CheckBox1.Checked());
+  ini.WriteBool(kOptions, "Sort", CheckBox2.Checked());
+  ini.WriteBool(kOptions, "Work", Working);
+  LastIndex = ListBox1.ItemIndex();
+  ini.WriteInteger(kOptions, "LastWallp", LastIndex);
+  listops::CleanList(ListBox1, files::FileExists);
+  SaveListToIni(kFileListSection, ListBox1);
+}
 
 void TForm1::SaveSettings() {
   try {
     TIniFile ini(SettingsPath());
-    IniFileScope scope(ini);
-    ini.WriteInteger(kOptions, "Interval", Low16(UpDown1.Position()));
-    ini.WriteInteger(kOptions, "Position", ComboBox1.ItemIndex());
-    ini.WriteBool(kOptions, "Adding", CheckBox3.Checked());
-    ini.WriteBool(kOptions, "RunWithWin", CheckBox1.Checked());
-    ini.WriteBool(kOptions, "Sort", CheckBox2.Checked());
-    ini.WriteBool(kOptions, "Work", Working);
-    LastIndex = ListBox1.ItemIndex();
-    ini.WriteInteger(kOptions, "LastWallp", LastIndex);
-    listops::CleanList(ListBox1, files::FileExists);
-    SaveListToIni(kFileListSection, ListBox1);
+    WriteSettings(ini);
     ini.UpdateFile();
   } catch (...) {
     // A failed save is silent; the file on disk is still the previous whole one.
+  }
+}
+
+void TForm1::SaveSettingsOrAsk() {
+  const std::string path = SettingsPath();
+  TIniFile ini(path);
+  bool written = false;  // into the object; a retry then only writes the file
+  for (;;) {
+    std::string reason;
+    try {
+      if (!written) WriteSettings(ini);
+      written = true;
+      ini.UpdateFile();
+      return;
+    } catch (const FileError& e) {
+      reason = e.reason;
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    if (Application::Get().Box(SaveFailedText(path, reason), kAppTitle,
+                               MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+      return;
   }
 }
 

@@ -50,3 +50,19 @@ void TForm1::SpeedButton4Click() {
     SetBounds(Handle(), wr.left, wa.bottom - kCompactHeight, kFormWidth, kCompactHeight);
   UpdatePreview();
 }
+
+void TForm1::ShowViewPanels() {
+  RECT wr = Outer(Handle());
+  const bool expanded = wr.bottom - wr.top > kCompactHeight;
+  // The lower panes exist only in the expanded view: hidden, the keyboard can
+  // neither reach them nor keep the focus in them unseen.
+  HWND focus = GetFocus();
+  for (HWND pane :
+       {Panel3.Handle(), Panel5.Handle(), Splitter1.Handle(), Panel4.Handle(), Panel1.Handle()}) {
+    if (!expanded && focus && (focus == pane || IsChild(pane, focus))) {
+      SetFocus(SpeedButton4.Handle());
+      focus = nullptr;
+    }
+    ShowWindow(pane, expanded ? SW_SHOWNA : SW_HIDE);
+  }
+}

@@ -1,5 +1,7 @@
 #include "process_util.h"
 
+#include <shlobj.h>
+
 #include "picture_fixtures.h"
 
 #include "test_util.h"
@@ -234,6 +236,34 @@ bool Xdotool(const std::string& args) {
     Sleep(100);
   }
   return false;
+}
+
+bool DropFiles(HWND target, const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const auto& p : paths) names += p + L'\0';
+  names += L'\0';
+  std::string block(sizeof(DROPFILES), '\0');
+  auto* df = reinterpret_cast<DROPFILES*>(block.data());
+  df->pFiles = sizeof(DROPFILES);
+  df->fWide = TRUE;
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(target, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  // Fixed memory: the system's drop routines take its address as the handle.
+  void* remote =
+      VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool ok =
+      remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  return ok && PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+HWND FocusOf(HWND top) {
+  GUITHREADINFO info{sizeof info};
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
 }
 
 }  // namespace testutil

@@ -67,4 +67,12 @@ RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vecto
 // Runs xdotool with `args` (real input through the X server) and waits for it.
 bool Xdotool(const std::string& args);
 
+// Drops `paths` on `target`, a window of another process, as the shell would:
+// the drop's block is written into that process, which reads it as its drop
+// handle. False when the block could not be placed there.
+bool DropFiles(HWND target, const std::vector<std::wstring>& paths);
+
+// The control that has the keyboard focus in the thread of `top`, or null.
+HWND FocusOf(HWND top);
+
 }  // namespace testutil

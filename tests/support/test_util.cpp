@@ -1,7 +1,10 @@
 #include "test_util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace testutil {
 
@@ -11,24 +14,43 @@ std::string UniqueName(const std::string& stem) {
          std::to_string(GetTickCount());
 }
 
-static void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+// Paths of any length, as the program itself takes them.
+static std::wstring Sys(const std::string& path) {
+  return files::SystemForm(path);
+}
+
+static void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(files::SystemForm(dir + L"\\*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string n = fd.cFileName;
-      if (n == "." || n == "..") continue;
-      std::string p = dir + "\\" + n;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      std::wstring n = fd.cFileName;
+      if (n == L"." || n == L"..") continue;
+      std::wstring p = dir + L"\\" + n;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(p);
-      else {
-        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(p.c_str());
+      } else {
+        SetFileAttributesW(files::SystemForm(p).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(files::SystemForm(p).c_str());
       }
-    } while (FindNextFileA(h, &fd));
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
-  RemoveDirectoryA(dir.c_str());
+  RemoveDirectoryW(files::SystemForm(dir).c_str());
+}
+
+std::string LongPath(const std::string& root, size_t length, const std::string& name) {
+  std::string p = root;
+  // Characters left for "\folder" parts before "\name".
+  size_t left = length - root.size() - 1 - name.size();
+  while (left > 0) {
+    size_t take = std::min<size_t>(left, 201);
+    if (left - take == 1) --take;  // no part can be one character: a backslash alone
+    p += "\\" + std::string(take - 1, 'l');
+    CreateDirectoryW(files::SystemForm(p).c_str(), nullptr);
+    left -= take;
+  }
+  return p + "\\" + name;
 }
 
 TempDir::TempDir() {
@@ -39,11 +61,11 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  RemoveTree(path_);
+  RemoveTree(WidePath(path_));
 }
 
 void WriteBytes(const std::string& path, const std::string& data) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE f = CreateFileW(Sys(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD put = 0;
   if (f != INVALID_HANDLE_VALUE) {
     WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &put, nullptr);
@@ -52,8 +74,8 @@ void WriteBytes(const std::string& path, const std::string& data) {
 }
 
 std::string ReadBytes(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  HANDLE f = CreateFileW(Sys(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "";
   std::string data;
   char buf[4096];
@@ -64,7 +86,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Sys(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 TestKey::TestKey(const std::string& name) : path_("Software\\VeldmuroTests\\" + UniqueName(name)) {

@@ -44,4 +44,8 @@ std::string RegValue(HKEY root, const std::string& key, const std::string& name)
 
 std::string UniqueName(const std::string& stem);
 
+// A path exactly `length` characters long: `root`, folders (created) of names
+// up to 200 characters, then `name`.
+std::string LongPath(const std::string& root, size_t length, const std::string& name);
+
 }  // namespace testutil

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "picture_fixtures.h"
+#include "platform/files.h"
 #include "process_util.h"
 #include "system/applier.h"
 #include "test_util.h"
@@ -171,6 +172,42 @@ TEST_F(Applier, ARefusalFallsBackToTheSystemCallForBitmapsOnly) {
   SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
   EXPECT_EQ(std::string(current), bmp);
   EXPECT_EQ(Tile(), "1");
+}
+
+TEST_F(Applier, APathPastMaxPathGoesToTheDesktopShortOrElseConverted) {
+  FakeComponent fake(log);
+  const std::string bmp = testutil::LongPath(dir.path(), 300, "red.bmp");
+  testutil::WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
+  const std::string short_path = files::ShortAnsiPath(bmp);
+  ASSERT_FALSE(short_path.empty());
+  EXPECT_TRUE(ApplyWallpaper(bmp, 0, Converted()));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"Create", "SetWallpaper|" + Utf8Of1251(short_path) + "|0",
+                                      "ApplyChanges|15"}));
+  auto current = [] {
+    char path[MAX_PATH] = "";
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, path, 0);
+    return std::string(path);
+  };
+  FakeComponent::Refuse(true);
+  EXPECT_TRUE(ApplyWallpaper(bmp, 1, Converted()));
+  EXPECT_EQ(current(), short_path);
+
+  // Folders of 8.3 names have no shorter form: even a bitmap goes converted.
+  std::string deep = dir.path();
+  while (deep.size() < 300) {
+    deep += "\\abcdefgh";
+    CreateDirectoryW(files::SystemForm(deep).c_str(), nullptr);
+  }
+  testutil::WriteSolidBmp(deep + "\\blue.bmp", 6, 4, 0, 0, 255);
+  EXPECT_TRUE(ApplyWallpaper(deep + "\\blue.bmp", 1, Converted()));
+  EXPECT_EQ(current(), Converted());
+  const std::string converted = testutil::ReadBytes(Converted());
+  picture::Size size;
+  std::string error;
+  ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(converted.data()),
+                                converted.size(), size, error));
+  EXPECT_EQ(size, (picture::Size{6, 4}));
 }
 
 TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {

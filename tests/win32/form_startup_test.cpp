@@ -253,3 +253,81 @@ TEST_F(Shutdown, ExitConfirmation) {
   EXPECT_EQ(form->Handle(), nullptr);
   EXPECT_TRUE(testutil::Exists(Ini()));
 }
+
+TEST_F(Shutdown, AFailedSaveAtACloseAsksAndRetriesButTheSessionsEndStaysSilent) {
+  const std::string a = Pic("a.jpg");
+  const std::string old = "[OPTIONS]\r\nInterval=5\r\n" + FileList({a});
+  struct Case {
+    const char* name;
+    int answers;  // Retry this many times, then Cancel
+    bool clear_before_last;
+    bool saved;
+  } cases[] = {
+      {"cancel", 0, false, false},
+      {"retry, still refused, then cancel", 1, false, false},
+      {"retry once the file may be written", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(old);
+    SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_READONLY);
+    boxes.clear();
+    int retries = c.answers;
+    Application::Get().box_hook = [&](std::string_view t, std::string_view cap, UINT f) {
+      boxes.push_back({std::string(t), std::string(cap), f});
+      if (retries == 0) return IDCANCEL;
+      if (--retries == 0 && c.clear_before_last)
+        SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+      return IDRETRY;
+    };
+    Start();
+    form->UpDown1.SetPosition(77);
+    form->Close();
+    EXPECT_EQ(form->Handle(), nullptr);  // the close goes on either way
+    const size_t asked = static_cast<size_t>(c.answers) + (c.saved ? 0 : 1);
+    ASSERT_EQ(boxes.size(), asked);
+    EXPECT_EQ(boxes[0].caption, "Veldmuro");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING));
+    EXPECT_NE(boxes[0].text.find(Ini()), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(SystemErrorText(ERROR_ACCESS_DENIED)), std::string::npos)
+        << boxes[0].text;
+    const std::string now = ReadIni();
+    EXPECT_EQ(now.find("Interval=77\r\n") != std::string::npos, c.saved) << now;
+    if (!c.saved) {
+      EXPECT_EQ(now, old);
+    }
+    SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+
+  // The end of the session never waits on a box.
+  WriteIni(old);
+  SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_READONLY);
+  boxes.clear();
+  Application::Get().box_hook = [this](std::string_view t, std::string_view cap, UINT f) {
+    boxes.push_back({std::string(t), std::string(cap), f});
+    return IDRETRY;
+  };
+  Start();
+  EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ReadIni(), old);
+  SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Shutdown, ASecondExitCommandWhileTheBoxIsUpOpensNoOther) {
+  Start();
+  int asked = 0;
+  Application::Get().box_hook = [&](std::string_view, std::string_view, UINT) {
+    ++asked;
+    form->SpeedButton7Click();  // a second click on "X" while the box waits
+    form->PMExitClick();        // and the tray menu's "Выход"
+    return IDCANCEL;
+  };
+  form->SpeedButton7Click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Visible());
+  form->SpeedButton7Click();  // the box gone, the next command asks again
+  EXPECT_EQ(asked, 2);
+}

@@ -2,6 +2,7 @@
 // files must give the same answers.
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
 #include "platform/inifile.h"
 #include "core/ini_text.h"
 #include "test_util.h"
@@ -59,6 +60,23 @@ TEST(IniDifferential, ReadsLikeTheProfileFunctions) {
     std::string file = dir / ("f" + std::to_string(n++) + ".ini");
     testutil::WriteBytes(file, content);
     IniText ours = IniText::Parse(content);
+    for (auto [section, key] : kQueries) {
+      EXPECT_EQ(ours.ReadString(section, key, "<def>"), SystemRead(file, section, key))
+          << "file: " << content << "\nquery: [" << section << "] " << key;
+    }
+  }
+}
+
+TEST(IniDifferential, AUnicodeFileReadsLikeTheProfileFunctions) {
+  // The same files saved as an editor's "Unicode" (UTF-16 LE with its mark).
+  TempDir dir;
+  int n = 0;
+  for (const char* content : kFiles) {
+    std::string file = dir / ("u" + std::to_string(n++) + ".ini");
+    const std::wstring wide = WidePath(content);
+    testutil::WriteBytes(file, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()),
+                                                        wide.size() * sizeof(wchar_t)));
+    TIniFile ours(file);
     for (auto [section, key] : kQueries) {
       EXPECT_EQ(ours.ReadString(section, key, "<def>"), SystemRead(file, section, key))
           << "file: " << content << "\nquery: [" << section << "] " << key;
@@ -129,6 +147,25 @@ TEST(IniFileObject, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_ANY_THROW(ini.UpdateFile());
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(testutil::ReadBytes(file), old);
+}
+
+TEST(IniFileObject, AFailedWriteIsWrittenWhenTriedAgain) {
+  TempDir dir;
+  std::string file = dir / "s.ini";
+  testutil::WriteBytes(file, "[OPTIONS]\r\nInterval=5\r\n");
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  TIniFile ini(file);
+  ini.WriteInteger("OPTIONS", "Interval", 9);
+  try {
+    ini.UpdateFile();
+    FAIL() << "a read-only file must be refused";
+  } catch (const FileCreateError& e) {
+    EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
+    EXPECT_FALSE(e.reason.empty());
+  }
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ini.UpdateFile();
+  EXPECT_EQ(testutil::ReadBytes(file), "[OPTIONS]\r\nInterval=9\r\n");
 }
 
 TEST(IniFileObject, AnUnreadableFileIsNeverReplaced) {

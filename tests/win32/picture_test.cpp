@@ -107,6 +107,30 @@ TEST_F(PictureLoad, EachFormatReportsItsOwnSize) {
   }
 }
 
+TEST_F(PictureLoad, EachFormatLoadsFromAPathPastMaxPath) {
+  const std::string long_name = testutil::LongPath(dir.path(), 300, "x");
+  const std::string folder = long_name.substr(0, long_name.rfind('\\') + 1);
+  struct Case {
+    std::string name, bytes;
+    int w, h;
+  } cases[] = {
+      {"red.bmp", picture::EncodeBmp24(fixtures::MakePixels(33, 17)), 33, 17},
+      {"app.ico", Icon(16, 16), 16, 16},
+      {"box.wmf", PlaceableWmf(192, 96, 96), 192, 96},
+      {"frame.emf", testutil::ReadBytes(Emf(dir / "frame.emf", 2540, 1270)), 96, 48},
+      {"sea.jpg", fixtures::EncodeJpeg(fixtures::MakePixels(64, 48)), 64, 48},
+      {"anim.gif", fixtures::EncodeGif({.w = 9, .h = 7, .fw = 9, .fh = 7}), 9, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + c.name;
+    SCOPED_TRACE(path.size());
+    testutil::WriteBytes(path, c.bytes);
+    ASSERT_NO_THROW(pic.LoadFromFile(path)) << c.name;
+    EXPECT_EQ(pic.Width(), c.w) << c.name;
+    EXPECT_EQ(pic.Height(), c.h) << c.name;
+  }
+}
+
 TEST_F(PictureLoad, AFailedLoadKeepsThePictureOnShow) {
   std::string good = fixtures::EncodeJpeg(fixtures::MakePixels(64, 48));
   std::string gif = fixtures::EncodeGif({.w = 32, .h = 32, .fw = 32, .fh = 32});

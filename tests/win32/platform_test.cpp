@@ -95,3 +95,47 @@ TEST(Files, ExistenceAndSharedReading) {
   }
   CloseHandle(w);
 }
+
+TEST(LongPaths, EveryFileOperationTakesThePathAsGiven) {
+  testutil::TempDir dir;
+  for (size_t length : {size_t{300}, size_t{1000}}) {
+    SCOPED_TRACE(length);
+    const std::string path = testutil::LongPath(dir.path(), length, "ёлка.jpg");
+    ASSERT_EQ(path.size(), length);
+    files::ReplaceWith(path, "first");
+    files::ReplaceWith(path, "second");  // over an existing file, which goes whole
+    EXPECT_TRUE(files::FileExists(path));
+    EXPECT_EQ(files::ReadAll(path), "second");
+    EXPECT_FALSE(files::FileExists(path.substr(0, path.rfind('\\'))));  // its folder
+    EXPECT_EQ(files::ReadOnlyFile(path).Size(), 6u);
+    // The code page holds it, so it is its own name; the system's short form is
+    // the same file, and short enough for anything that takes no long path.
+    EXPECT_EQ(files::AnsiPath(WidePath(path)), path);
+    const std::string short_path = files::ShortAnsiPath(path);
+    EXPECT_LT(short_path.size(), size_t{MAX_PATH}) << short_path;
+    EXPECT_EQ(testutil::ReadBytes(short_path), "second");
+  }
+  // Folders of 8.3 names have no shorter form: none that fits is given.
+  std::string deep = dir.path();
+  while (deep.size() < 400) {
+    deep += "\\abcdefgh";
+    CreateDirectoryW(files::SystemForm(deep).c_str(), nullptr);
+  }
+  files::ReplaceWith(deep + "\\a.bmp", "x");
+  EXPECT_TRUE(files::FileExists(deep + "\\a.bmp"));
+  EXPECT_EQ(files::ShortAnsiPath(deep + "\\a.bmp"), "");
+}
+
+TEST(LongPaths, ListFilesNamedOutsideTheCodePageAreWrittenAndRead) {
+  testutil::TempDir dir;
+  const std::wstring name = WidePath(dir.path()) + L"\\\u5217\u8868_\u58C1\u7EB8.txt";
+  files::ReplaceWith(name, "C:\\a.bmp\r\n");
+  EXPECT_EQ(files::ReadAll(name), "C:\\a.bmp\r\n");
+  try {
+    files::ReadAll(WidePath(dir.path()) + L"\\\u5217.txt");
+    FAIL() << "a missing file must be refused";
+  } catch (const FileOpenError& e) {
+    EXPECT_FALSE(e.reason.empty());
+    EXPECT_NE(std::string(e.what()).find(e.reason), std::string::npos);
+  }
+}

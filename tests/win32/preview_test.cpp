@@ -78,3 +78,40 @@ TEST_F(Preview, TheHintStartsAsTheListsNameAndOneEntryReadsOneOfOne) {
   form->UpdatePreview();
   EXPECT_EQ(ListHint(), "1/1 - only.jpg [10x20]");
 }
+
+TEST_F(Preview, TheTransparentPartsOfAGifShowThePanesBackground) {
+  const std::string gif = dir / "holes.gif";
+  testutil::WriteBytes(
+      gif, fixtures::EncodeGif({.w = 120, .h = 60, .fw = 120, .fh = 60, .transparent = true}));
+  WriteIni(FileList({gif}));
+  Start();
+  form->SpeedButton4Click();  // the preview pane at its full size
+  form->UpdatePreview();
+  // The view drawn into a bitmap of the test's own.
+  HWND view = form->Image1.Handle();
+  RECT r;
+  GetClientRect(view, &r);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof bi.bmiHeader, r.right, -r.bottom, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  ScopedBitmap canvas(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  MemoryDC mem = CompatibleDC(nullptr);
+  SelectedObject selected(mem.Get(), canvas.Get());
+  SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.Get()), PRF_CLIENT);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const uint32_t face_px = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  int red = 0, background = 0, white = 0;
+  const int left = (r.right - 120) / 2, top = (r.bottom - 60) / 2;
+  for (int y = top; y < top + 60; ++y)
+    for (int x = left; x < left + 120; ++x) {
+      const uint32_t p = px[y * r.right + x] & 0xFFFFFF;
+      red += p == 0xFF0000;
+      background += p == face_px;
+      white += p == 0xFFFFFF;
+    }
+  EXPECT_EQ(red, 120 * 60 / 2);
+  EXPECT_GT(background, 120 * 60 / 4);  // the caption's letters take some of the rest
+  EXPECT_EQ(white, 0);
+}

@@ -243,3 +243,52 @@ TEST_F(Views, TheTitleTextShowsTheMoveCursor) {
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEALL));
   }
 }
+
+TEST_F(Views, TabWalksTheVisibleControlsInTheirVisualOrder) {
+  TForm1& f = *form;
+  const std::vector<HWND> compact = {
+      f.SpeedButton8.Handle(), f.SpeedButton7.Handle(), f.SpeedButton1.Handle(),
+      f.SpeedButton3.Handle(), f.SpeedButton2.Handle(), f.SpeedButton4.Handle(),
+      f.SpeedButton5.Handle(), f.Edit1.Handle(),        f.ComboBox1.Handle()};
+  std::vector<HWND> expanded = compact;
+  for (HWND h : {f.Button1.Handle(), f.Button7.Handle(), f.Button2.Handle(), f.Button3.Handle(),
+                 f.Button9.Handle(), f.Button8.Handle(), f.Button10.Handle(), f.ListBox1.Handle(),
+                 f.CheckBox3.Handle(), f.CheckBox2.Handle(), f.CheckBox1.Handle()})
+    expanded.push_back(h);
+  auto walk = [&](bool back) {
+    const HWND first = GetNextDlgTabItem(f.Handle(), nullptr, FALSE);
+    std::vector<HWND> seen{first};
+    for (HWND h = first; seen.size() <= expanded.size();) {
+      h = GetNextDlgTabItem(f.Handle(), h, back);
+      if (!h || h == first) break;
+      seen.push_back(h);
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(false), compact);
+  f.SpeedButton4Click();
+  EXPECT_EQ(walk(false), expanded);
+  // Shift+Tab walks the same ring backwards.
+  std::vector<HWND> back = {expanded.front()};
+  back.insert(back.end(), expanded.rbegin(), expanded.rend() - 1);
+  EXPECT_EQ(walk(true), back);
+}
+
+TEST_F(Views, CollapsingHidesTheLowerPanesAndTakesTheFocusOutOfThem) {
+  TForm1& f = *form;
+  EXPECT_FALSE(IsWindowVisible(f.ListBox1.Handle()));
+  f.SpeedButton4Click();
+  EXPECT_TRUE(IsWindowVisible(f.ListBox1.Handle()));
+  SetForegroundWindow(f.Handle());
+  SetFocus(f.ListBox1.Handle());
+  ASSERT_EQ(GetFocus(), f.ListBox1.Handle());
+  f.SpeedButton4Click();
+  for (HWND pane : {f.Panel1.Handle(), f.Panel3.Handle(), f.Panel4.Handle(), f.Panel5.Handle(),
+                    f.Splitter1.Handle()})
+    EXPECT_FALSE(IsWindowVisible(pane));
+  EXPECT_EQ(GetFocus(), f.SpeedButton4.Handle());
+  // Arrow keys now reach nothing of the list.
+  const int current = f.ListBox1.ItemIndex();
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(f.ListBox1.ItemIndex(), current);
+}
