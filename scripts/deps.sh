@@ -10,7 +10,7 @@ PKGS=(
   xvfb x11-utils xdotool imagemagick locales
   libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev
   clang libclang-rt-14-dev
-  file
+  file nsis
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -44,6 +44,10 @@ wineserver -k 2>/dev/null || true
 # The 32-bit release, under Wine's 32-bit half.
 "$ROOT/scripts/test32.sh"
 
+# The release as a user gets it: the archive and the installer.
+"$ROOT/scripts/package.sh"
+"$ROOT/scripts/test-release.sh"
+
 for bmp in "$BUILD"/artifacts/*.bmp; do
   [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done

@@ -43,8 +43,11 @@ UINT_PTR CALLBACK Hook(HWND child, UINT msg, WPARAM, LPARAM lp) {
   Guarded([&] {
     if (n->hdr.code == CDN_INITDONE && self->onShow) self->onShow(dialog);
     if (n->hdr.code == CDN_SELCHANGE && self->onSelectionChange) {
-      wchar_t path[MAX_PATH * 2] = L"";
-      SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(path));
+      // Whatever the path's length: asked for its size first.
+      const LRESULT n = SendMessageW(dialog, CDM_GETFILEPATH, 0, 0);
+      std::wstring path(n > 0 ? static_cast<size_t>(n) + 1 : 1, L'\0');
+      SendMessageW(dialog, CDM_GETFILEPATH, path.size(), reinterpret_cast<LPARAM>(path.data()));
+      path.resize(wcslen(path.c_str()));
       self->onSelectionChange(self->AnsiName(path));
     }
   });

@@ -9,10 +9,6 @@ namespace {
 
 class AnyPathE2E : public E2E {
  protected:
-  static COLORREF DesktopCentre() {
-    return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
-                                 GetSystemMetrics(SM_CYSCREEN) / 2);
-  }
   static COLORREF PaneCentre(HWND w) {
     const POINT c = CentreOf(Control(w, "Image1"));
     return testutil::ScreenPixel(c.x, c.y);
@@ -58,11 +54,11 @@ TEST_F(AnyPathE2E, PicturesPastMaxPathAreListedShownAppliedAndKept) {
     Click(Control(w, "SpeedButton8"));
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w); }));
     Click(Control(w, "SpeedButton5"));
-    EXPECT_TRUE(WaitFor([&] { return DesktopCentre() == RGB(255, 0, 0); }))
-        << std::hex << DesktopCentre();
+    EXPECT_TRUE(WaitFor([&] { return testutil::ScreenCentre() == RGB(255, 0, 0); }))
+        << std::hex << testutil::ScreenCentre();
     Click(Control(w, "SpeedButton1"));
-    EXPECT_TRUE(WaitFor([&] { return DesktopCentre() == RGB(0, 255, 0); }))
-        << std::hex << DesktopCentre();
+    EXPECT_TRUE(WaitFor([&] { return testutil::ScreenCentre() == RGB(0, 255, 0); }))
+        << std::hex << testutil::ScreenCentre();
     testutil::SaveScreenshot(testutil::ArtifactPath("long-path-applied.bmp"));
 
     PostMessageW(w, WM_CLOSE, 0, 0);

@@ -19,10 +19,7 @@ class ExtrasE2E : public E2E {
   void WriteRedGreen(const std::string& extras = "") {
     testutil::WriteBytes(ini, extras + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
   }
-  static COLORREF Centre() {
-    return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
-                                 GetSystemMetrics(SM_CYSCREEN) / 2);
-  }
+  static COLORREF Centre() { return testutil::ScreenCentre(); }
   // The desktop's wallpaper changed by someone else to a blue picture, centred;
   // a new file each time, as Wine takes the same path set twice as no change.
   void SetBehindItsBack() {

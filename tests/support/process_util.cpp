@@ -238,6 +238,10 @@ bool Xdotool(const std::string& args) {
   return false;
 }
 
+COLORREF ScreenCentre() {
+  return ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+}
+
 bool DropFiles(HWND target, const std::vector<std::wstring>& paths) {
   std::wstring names;
   for (const auto& p : paths) names += p + L'\0';

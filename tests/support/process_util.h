@@ -57,6 +57,8 @@ void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b
 bool SaveScreenshot(const std::string& path);
 // The colour of one screen pixel.
 COLORREF ScreenPixel(int x, int y);
+// The colour at the primary screen's centre, where a centred wallpaper shows.
+COLORREF ScreenCentre();
 
 // The screen's pixels inside `r` (0x00RRGGBB, rows top-down).
 std::vector<uint32_t> ScreenPixels(const RECT& r);

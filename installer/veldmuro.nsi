@@ -1,0 +1,157 @@
+﻿; The per-user installer of the release: no administrator, into the user's own
+; programs folder, where the program can write its settings file beside itself.
+; scripts/package.sh builds it:
+;   makensis -DVERSION=x.y.z -DSTAGE=<files> -DICON=<app.ico> -DOUTFILE=<setup.exe>
+Unicode true
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "WinMessages.nsh"
+
+!ifndef VERSION | STAGE | ICON | OUTFILE
+  !error "VERSION, STAGE, ICON and OUTFILE must be defined"
+!endif
+
+!define APP "Veldmuro"
+!define PUBLISHER "Quenorth"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; What the program's window and its instance marker are called.
+!define WINDOW_CLASS "TForm1"
+!define WINDOW_CAPTION "Veldmuro By Quenorth"
+!define INSTANCE_MUTEX "VM_ONLY_ONE_COPY"
+
+Name "${APP}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\${APP}"
+SetCompressor /SOLID lzma
+BrandingText "${APP} ${VERSION}"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\veldmuro.exe"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\ЧИТАЙМЕНЯ.txt"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_UNCOMPONENTSPAGE_NODESC
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Russian"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "${APP}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "Установка ${APP}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "© ${PUBLISHER}, лицензия MIT"
+
+Var WasRunning
+
+; Deletes the Run value only when it starts this copy of the program.
+!macro DELETE_AUTORUN root
+  ReadRegStr $0 ${root} "${RUN_KEY}" "${APP}"
+  ${If} $0 == '"$INSTDIR\veldmuro.exe" /AUTORUN'
+    DeleteRegValue ${root} "${RUN_KEY}" "${APP}"
+  ${EndIf}
+!macroend
+
+; A running copy is asked to close as the end of the Windows session asks it,
+; so it saves its settings and list first; then it is waited for until its
+; instance marker is gone with its process, so its file is free to replace.
+!macro CLOSE_RUNNING prefix
+Function ${prefix}CloseRunning
+  StrCpy $WasRunning 0
+  FindWindow $0 "${WINDOW_CLASS}" "${WINDOW_CAPTION}"
+  ${If} $0 <> 0
+    StrCpy $WasRunning 1
+    SendMessage $0 ${WM_QUERYENDSESSION} 0 0 $1 /TIMEOUT=15000
+    SendMessage $0 ${WM_ENDSESSION} 1 0 $1 /TIMEOUT=15000
+  ${EndIf}
+  StrCpy $2 0
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p .r1'
+    ${If} $1 = 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r1)'
+    StrCpy $WasRunning 1
+    IntOp $2 $2 + 1
+    ${If} $2 > 150
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING ""
+!insertmacro CLOSE_RUNNING "un."
+
+Section "${APP}" SecMain
+  SectionIn RO
+  SetShellVarContext current
+  Call CloseRunning
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\veldmuro.exe"
+  File "${STAGE}\ЧИТАЙМЕНЯ.txt"
+  File "${STAGE}\LICENSE.txt"
+  SetOutPath "$INSTDIR\licenses"
+  File "${STAGE}\licenses\*.txt"
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\veldmuro.exe" "" "$INSTDIR\veldmuro.exe" 0
+
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${APP}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\veldmuro.exe,0"
+  WriteRegStr HKCU "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" $0
+
+  ; A copy that was running runs again, hidden in the tray as at start-up;
+  ; never a second one beside it (the program itself refuses to run twice).
+  ${If} $WasRunning = 1
+    Exec '"$INSTDIR\veldmuro.exe" /AUTORUN'
+  ${EndIf}
+SectionEnd
+
+Section "un.${APP}" UnSecMain
+  SectionIn RO
+  SetShellVarContext current
+  Call un.CloseRunning
+  Delete "$INSTDIR\veldmuro.exe"
+  Delete "$INSTDIR\ЧИТАЙМЕНЯ.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  RMDir /r "$INSTDIR\licenses"
+  Delete "$INSTDIR\uninstall.exe"
+  Delete "$SMPROGRAMS\${APP}.lnk"
+  DeleteRegKey HKCU "${UNINST_KEY}"
+  ; The autostart values this copy wrote: the machine's where the user may
+  ; change it, else the user's own (the program falls back to it).
+  !insertmacro DELETE_AUTORUN HKCU
+  !insertmacro DELETE_AUTORUN HKLM
+SectionEnd
+
+; Unticked unless the user ticks it; a silent uninstall keeps the file.
+Section /o "un.Удалить файл настроек и сохранённый список (veldmuro.ini)" UnSecSettings
+  Delete "$INSTDIR\veldmuro.ini"
+SectionEnd
+
+Section "-un.Folder"
+  ; Only when nothing else is left in it: the settings file, or anything of
+  ; the user's, keeps the folder.
+  RMDir "$INSTDIR"
+SectionEnd

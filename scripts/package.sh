@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the release of the i686 program in build/dist: a portable archive and a
+# per-user installer, both named with the project's version.
+# Usage: package.sh
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${VELD_BUILD:-$ROOT/build}
+DIST="$BUILD/dist"
+STAGE="$DIST/stage"
+start=$(date +%s)
+
+"$ROOT/scripts/deps.sh"
+VERSION=$(sed -n 's/^project(veldmuro VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+[ -n "$VERSION" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
+
+# The release program: the i686 build the 32-bit suites test.
+"$ROOT/scripts/thirdparty.sh" "$BUILD" i686
+[ -f "$BUILD/win32/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD/win32" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DVELD_THIRDPARTY="$BUILD/thirdparty/i686" >/dev/null
+cmake --build "$BUILD/win32" --target veldmuro >/dev/null
+
+# What both carry: the program, the guide in Russian, the licences. Texts get
+# Windows line ends; the guide a UTF-8 byte-order mark, so Notepad reads it.
+rm -rf "$DIST"
+mkdir -p "$STAGE/licenses"
+crlf() { sed 's/\r$//; s/$/\r/' "$@"; }
+cp "$BUILD/win32/veldmuro.exe" "$STAGE/"
+{ printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$VERSION/g" "$ROOT/installer/ЧИТАЙМЕНЯ.txt" | crlf; } \
+  >"$STAGE/ЧИТАЙМЕНЯ.txt"
+crlf "$ROOT/LICENSE" >"$STAGE/LICENSE.txt"
+src="$BUILD/thirdparty/src"
+jpeg=$(ls -d "$src"/libjpeg-turbo-*/ | head -n1)
+gif=$(ls -d "$src"/giflib-*/ | head -n1)
+crlf "$jpeg/LICENSE.md" "$jpeg/README.ijg" >"$STAGE/licenses/libjpeg-turbo.txt"
+crlf "$gif/COPYING" >"$STAGE/licenses/giflib.txt"
+# The MinGW-w64 runtime linked in (start-up code, winpthreads).
+crlf /usr/share/doc/mingw-w64-common/copyright >"$STAGE/licenses/mingw-w64.txt"
+
+# The archive: one folder, names in UTF-8 (flagged so), today's dates.
+python3 - "$STAGE" "$DIST/Veldmuro-$VERSION-portable.zip" <<'PY'
+import os, sys, zipfile
+stage, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for folder, dirs, files in os.walk(stage):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            z.write(path, "Veldmuro/" + os.path.relpath(path, stage))
+PY
+
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DICON="$ROOT/res/app.ico" \
+  -DOUTFILE="$DIST/Veldmuro-$VERSION-setup.exe" "$ROOT/installer/veldmuro.nsi"
+
+echo "== release $VERSION in $DIST ($(($(date +%s) - start)) s)"
+ls -l "$DIST"/*.zip "$DIST"/*.exe

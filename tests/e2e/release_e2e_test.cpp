@@ -1,0 +1,162 @@
+// The installer as a user runs it, in a prefix of its own: installed, started,
+// upgraded under a running copy, uninstalled. scripts/test-release.sh runs
+// this suite with VELD_SETUP naming the installer; without it, it is skipped.
+#include "e2e_fixture.h"
+
+#include <tlhelp32.h>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kUninstallKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veldmuro";
+
+// A folder the system knows by name, as an environment variable gives it.
+std::string EnvFolder(const char* name) {
+  char buf[MAX_PATH] = "";
+  GetEnvironmentVariableA(name, buf, MAX_PATH);
+  return buf;
+}
+
+// Runs `command` and waits for it to end: its exit code, or -1.
+long RunAndWait(const std::string& command, DWORD ms) {
+  STARTUPINFOA si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  std::vector<char> buf(command.begin(), command.end());
+  buf.push_back('\0');
+  if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return -1;
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<long>(code);
+}
+
+// How many processes run the program.
+int Running() {
+  int n = 0;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{sizeof e};
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+    n += _wcsicmp(e.szExeFile, L"veldmuro.exe") == 0;
+  CloseHandle(snap);
+  return n;
+}
+
+class ReleaseE2E : public ::testing::Test {
+ protected:
+  std::string setup = testutil::EnvPath("VELD_SETUP");
+  std::string product = testutil::EnvPath("VELD_PRODUCT");
+  std::string folder = EnvFolder("LOCALAPPDATA") + "\\Programs\\Veldmuro";
+  std::string exe = folder + "\\veldmuro.exe";
+  std::string ini = folder + "\\veldmuro.ini";
+  std::string shortcut =
+      EnvFolder("APPDATA") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Veldmuro.lnk";
+  testutil::TempDir pictures;
+
+  void SetUp() override {
+    if (setup.empty()) GTEST_SKIP() << "VELD_SETUP names no installer";
+    ASSERT_FALSE(product.empty());
+  }
+  std::string Uninstall(const char* name) const {
+    return testutil::RegValue(HKEY_CURRENT_USER, kUninstallKey, name);
+  }
+  // The autostart value: the machine's Run key where the user may write it,
+  // else the user's own.
+  static std::string Autorun() {
+    const std::string machine = testutil::RegValue(HKEY_LOCAL_MACHINE, kRunKey, "Veldmuro");
+    return machine != "<none>" ? machine
+                               : testutil::RegValue(HKEY_CURRENT_USER, kRunKey, "Veldmuro");
+  }
+  static HWND WaitVisible(const Program& p) {
+    HWND h = nullptr;
+    return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }, 300) ? h : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
+  // A silent install: files, shortcut and the entry in the installed programs.
+  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S", 300000), 0);
+  EXPECT_EQ(testutil::ReadBytes(exe), testutil::ReadBytes(product)) << "the tested build";
+  for (const char* f : {"uninstall.exe", "LICENSE.txt", "ЧИТАЙМЕНЯ.txt", "licenses\\giflib.txt",
+                        "licenses\\libjpeg-turbo.txt", "licenses\\mingw-w64.txt"})
+    EXPECT_TRUE(testutil::Exists(folder + "\\" + f)) << f;
+  EXPECT_TRUE(testutil::Exists(shortcut));
+  EXPECT_EQ(Uninstall("DisplayName"), "Veldmuro");
+  EXPECT_EQ(Uninstall("Publisher"), "Quenorth");
+  EXPECT_NE(Uninstall("DisplayVersion"), "<none>");
+  EXPECT_EQ(Uninstall("InstallLocation"), folder);
+  EXPECT_EQ(Uninstall("UninstallString"), "\"" + folder + "\\uninstall.exe\"");
+  EXPECT_EQ(Uninstall("QuietUninstallString"), "\"" + folder + "\\uninstall.exe\" /S");
+  EXPECT_EQ(Uninstall("DisplayIcon"), exe + ",0");
+  EXPECT_FALSE(testutil::Exists(ini));
+
+  // The installed program lists a picture and applies it; started with the
+  // system, so it leaves an autostart value behind.
+  const std::string red = pictures / "red.bmp";
+  testutil::WriteSolidBmp(red, 64, 64, 255, 0, 0);
+  testutil::WriteBytes(ini, "[OPTIONS]\r\nRunWithWin=1\r\n[FileList]\r\n0=" + red + "\r\n");
+  {
+    Program p(exe, "");
+    HWND w = WaitVisible(p);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ListEntries(Control(w, "ListBox1")), std::vector<std::string>{red});
+    Click(Control(w, "SpeedButton8"));  // out of the way, to the tray
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w); }));
+    Click(Control(w, "SpeedButton5"));  // the current wallpaper, applied
+    EXPECT_TRUE(WaitFor([&] { return testutil::ScreenCentre() == RGB(255, 0, 0); }, 300))
+        << std::hex << testutil::ScreenCentre();
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_EQ(p.WaitExit(60000), 0);
+  }
+  EXPECT_EQ(Autorun(), "\"" + exe + "\" /AUTORUN");
+
+  // An upgrade under a running copy with a list of 1,000 entries: the copy
+  // saves and goes, the program is replaced, the settings file is kept.
+  std::string list = "[OPTIONS]\r\nRunWithWin=1\r\n[FileList]\r\n";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string pic = pictures / ("p" + std::to_string(i) + ".bmp");
+    testutil::WriteBytes(pic, "BM");
+    list += std::to_string(i) + "=" + pic + "\r\n";
+  }
+  testutil::WriteBytes(ini, list);
+  {
+    Program once(exe, "/AUTORUN");  // the program's own form of the file first
+    ASSERT_TRUE(WaitFor([&] { return once.Window() != nullptr; }, 300));
+    PostMessageW(once.Window(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(once.WaitExit(60000), 0);
+  }
+  const std::string saved = testutil::ReadBytes(ini);
+  ASSERT_NE(saved.find("999=" + pictures / "p999.bmp"), std::string::npos);
+  // The installed program marked, so its replacement shows.
+  testutil::WriteBytes(exe, testutil::ReadBytes(product) + "old");
+  Program running(exe, "/AUTORUN");
+  ASSERT_TRUE(WaitFor([&] { return running.Window() != nullptr; }, 300));
+  ASSERT_EQ(Running(), 1);
+  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S", 300000), 0);
+  EXPECT_EQ(running.WaitExit(30000), 0) << "the running copy closed";
+  EXPECT_EQ(testutil::ReadBytes(exe), testutil::ReadBytes(product));
+  EXPECT_EQ(testutil::ReadBytes(ini), saved);
+  // The copy that ran runs again; never two.
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_LE(Running(), 1);
+    Sleep(100);
+  }
+  const int after_upgrade = Running();
+  EXPECT_LE(after_upgrade, 1);
+
+  // A silent uninstall ends that copy too, and leaves only the settings file.
+  ASSERT_EQ(RunAndWait("\"" + folder + "\\uninstall.exe\" /S", 300000), 0);
+  EXPECT_TRUE(WaitFor([&] { return !testutil::Exists(exe) && Running() == 0; }, 600));
+  EXPECT_TRUE(WaitFor([&] { return !testutil::Exists(folder + "\\uninstall.exe"); }, 300));
+  EXPECT_FALSE(testutil::Exists(shortcut));
+  EXPECT_EQ(Uninstall("DisplayName"), "<none>");
+  EXPECT_EQ(Autorun(), "<none>");
+  EXPECT_FALSE(testutil::Exists(folder + "\\licenses"));
+  EXPECT_TRUE(testutil::Exists(ini));
+  EXPECT_EQ(testutil::ReadBytes(ini), saved);
+}
