@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "system/startup_utils.h"
 #include "process_util.h"
 #include "test_util.h"
@@ -106,7 +108,9 @@ inline std::vector<std::string> ListEntries(HWND list) {
   LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
     LRESULT len = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::wstring buf(static_cast<size_t>(len < 0 ? 0 : len) + 1, L'\0');
+    // The program may change the entry between the two messages, and the text
+    // comes whole whatever room there is: room for any entry a test makes.
+    std::wstring buf(std::max<size_t>(static_cast<size_t>(len < 0 ? 0 : len) + 1, 1 << 16), L'\0');
     len = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
                        reinterpret_cast<LPARAM>(buf.data()));
     buf.resize(len < 0 ? 0 : static_cast<size_t>(len));

@@ -280,7 +280,9 @@ TEST_F(Shutdown, AFailedSaveAtACloseAsksAndRetriesButTheSessionsEndStaysSilent) 
         SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
       return IDRETRY;
     };
+    mutex = testutil::UniqueName("VM_TEST");  // each its own first instance
     Start();
+    ASSERT_EQ(form->ListBox1.Count(), 1) << "the settings were read";
     form->UpDown1.SetPosition(77);
     form->Close();
     EXPECT_EQ(form->Handle(), nullptr);  // the close goes on either way
@@ -309,6 +311,7 @@ TEST_F(Shutdown, AFailedSaveAtACloseAsksAndRetriesButTheSessionsEndStaysSilent) 
     boxes.push_back({std::string(t), std::string(cap), f});
     return IDRETRY;
   };
+  mutex = testutil::UniqueName("VM_TEST");
   Start();
   EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
   EXPECT_TRUE(boxes.empty());
