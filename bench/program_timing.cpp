@@ -137,7 +137,7 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
   const std::string prog = dir + "\\veldmuro.exe";
   CopyFileA(exe.c_str(), prog.c_str(), FALSE);
   const std::string small = Bitmap(64, 48);
-  std::string ini = "[OPTIONS]\r\nInterval=60\r\n[FileList]\r\n";
+  std::string ini = "[Extras]\r\nFolders=1\r\n[OPTIONS]\r\nInterval=60\r\n[FileList]\r\n";
   std::string listfile;
   for (int i = 0; i < n; ++i) {
     char name[32];
@@ -209,6 +209,26 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
           SendMessageW(w, WM_NULL, 0, 0);  // the handler has returned
         }));
   }
+
+  // Dropping the pictures onto an emptied list: as files, and as their folder
+  // (which holds the two large pictures besides).
+  std::vector<std::wstring> dropped;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\p%05d.bmp", i);
+    const std::string path = dir + name;
+    dropped.emplace_back(path.begin(), path.end());
+  }
+  auto drop = [&](const char* what, const std::vector<std::wstring>& items, int want) {
+    Click(Control(w, "Button8"));
+    set(what, Millis([&] {
+          testutil::DropFiles(w, items);
+          while (Count(list) < want) Sleep(0);
+          SendMessageW(w, WM_NULL, 0, 0);
+        }));
+  };
+  drop("drop of the files", dropped, n);
+  drop("drop of their folder ([Extras] Folders=1)", {std::wstring(dir.begin(), dir.end())}, n + 2);
 
   // The preview of a large picture: its load as a change of the current entry,
   // how far that raised the program's memory, and a repaint of the pane.

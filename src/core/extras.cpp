@@ -46,6 +46,11 @@ bool Off(const std::string& value) {
   return v == "0" || v == "NO" || v == "OFF" || v == "FALSE";
 }
 
+bool On(const std::string& value) {
+  const std::string v = Upper(value);
+  return v == "1" || v == "YES" || v == "ON" || v == "TRUE";
+}
+
 }  // namespace
 
 std::optional<HotKey> ParseHotKey(std::string_view text) {
@@ -77,6 +82,10 @@ Options Read(const IniText& ini) {
   auto value = [&](const char* key) { return ini.ReadString(kSection, key, ""); };
   o.reapply = !Off(value("Reapply"));
   o.hotkeys = !Off(value("Hotkeys"));
+  o.folders = On(value("Folders"));
+  const std::string stretch = Upper(value("Stretch"));
+  if (stretch == "FILL") o.stretch = Stretch::kFill;
+  if (stretch == "FIT") o.stretch = Stretch::kFit;
   for (auto [key, combo] : {std::pair{"NextKey", &o.next}, std::pair{"PrevKey", &o.prev},
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;

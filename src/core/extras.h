@@ -30,8 +30,15 @@ inline constexpr unsigned kLeft = 0x25, kRight = 0x27, kDown = 0x28;
 // letter away from every other program. Nothing for anything else.
 std::optional<HotKey> ParseHotKey(std::string_view text);
 
+// What the third placement ("Растянуть") does: stretch to the screen, fill it
+// keeping the proportions (the overflow cropped), or fit the whole picture
+// keeping them (bars beside it).
+enum class Stretch { kStretch, kFill, kFit };
+
 struct Options {
   bool reapply = true;  // put the wallpaper back after the system changed the desktop
+  Stretch stretch = Stretch::kStretch;
+  bool folders = false;  // a dropped folder adds the pictures inside it
   bool hotkeys = true;
   HotKey next{kControl | kAlt | kShift, kRight};
   HotKey prev{kControl | kAlt | kShift, kLeft};
@@ -39,8 +46,9 @@ struct Options {
 };
 
 // The section's values over the defaults: `Reapply` and `Hotkeys` are off for
-// "0" (or "no", "off", "false"), and a combination that cannot be read keeps
-// its default.
+// "0" (or "no", "off", "false"), `Folders` on for "1" (or "yes", "on",
+// "true"); `Stretch` is "stretch", "fill" or "fit" in any
+// letter case; a value or combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
 
 }  // namespace extras

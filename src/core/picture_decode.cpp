@@ -157,6 +157,74 @@ Pixels CropMiddle(Pixels pixels, Size most) {
 }
 
 namespace {
+// a * b / c rounded to the nearest, without overflow for picture sizes.
+int MulDivRound(int a, int b, int c) {
+  return static_cast<int>((int64_t{a} * b * 2 + c) / (int64_t{c} * 2));
+}
+
+// Scaled to match the screen in one direction: in height when `by_height`.
+Scaled ScaledTo(Size picture, Size screen, bool by_height) {
+  Scaled s;
+  if (picture.width <= 0 || picture.height <= 0 || screen.width <= 0 || screen.height <= 0)
+    return s;
+  if (by_height) {
+    s.height = screen.height;
+    s.width = std::max(1, MulDivRound(picture.width, screen.height, picture.height));
+  } else {
+    s.width = screen.width;
+    s.height = std::max(1, MulDivRound(picture.height, screen.width, picture.width));
+  }
+  s.left = (screen.width - s.width) / 2;
+  s.top = (screen.height - s.height) / 2;
+  // The centring offset truncates towards zero: a picture larger by an odd
+  // margin loses its extra column or row on the right or at the bottom.
+  return s;
+}
+
+// Whether the picture is wider than the screen in proportion.
+bool Wider(Size picture, Size screen) {
+  return int64_t{picture.width} * screen.height > int64_t{picture.height} * screen.width;
+}
+}  // namespace
+
+Scaled FillScreen(Size picture, Size screen) {
+  return ScaledTo(picture, screen, Wider(picture, screen));
+}
+
+Scaled FitScreen(Size picture, Size screen) {
+  return ScaledTo(picture, screen, !Wider(picture, screen));
+}
+
+Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_t* background) {
+  Pixels out;
+  if (at.width <= 0 || at.height <= 0 || pixels.width <= 0 || pixels.height <= 0 ||
+      !out.Allocate(screen.width, screen.height))
+    return {};
+  // The part of the scaled picture on the screen, and the source pixels it comes from.
+  const int x0 = std::max(0, at.left), y0 = std::max(0, at.top);
+  const int x1 = std::min(screen.width, at.left + at.width);
+  const int y1 = std::min(screen.height, at.top + at.height);
+  for (int y = 0; y < screen.height; ++y) {
+    uint8_t* row = out.Row(y);
+    for (int x = 0; x < screen.width; ++x) std::copy_n(background, 3, row + x * 3);
+  }
+  if (x0 >= x1 || y0 >= y1) return out;
+  const int sx = static_cast<int>(int64_t{x0 - at.left} * pixels.width / at.width);
+  const int sy = static_cast<int>(int64_t{y0 - at.top} * pixels.height / at.height);
+  const int sw = std::max(1, static_cast<int>(int64_t{x1 - x0} * pixels.width / at.width));
+  const int sh = std::max(1, static_cast<int>(int64_t{y1 - y0} * pixels.height / at.height));
+  Pixels part;
+  if (!part.Allocate(std::min(sw, pixels.width - sx), std::min(sh, pixels.height - sy))) return {};
+  for (int y = 0; y < part.height; ++y)
+    std::copy_n(pixels.Row(sy + y) + sx * 3, part.width * 3, part.Row(y));
+  const Pixels shown = Resize(part, {x1 - x0, y1 - y0});
+  if (shown.data.empty()) return {};
+  for (int y = 0; y < shown.height; ++y)
+    std::copy_n(shown.Row(y), shown.width * 3, out.Row(y0 + y) + x0 * 3);
+  return out;
+}
+
+namespace {
 
 // Where the decoded rows of a picture of `full` go: into the picture itself, or,
 // when the cover asks for less, through a reducer, so that the whole picture is

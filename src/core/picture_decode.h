@@ -123,6 +123,23 @@ Pixels Resize(const Pixels& pixels, Size target);
 // screen of `most` shows of the picture centred on it.
 Pixels CropMiddle(Pixels pixels, Size most);
 
+// Where a picture of `picture` lies on a screen of `screen` scaled to fill it
+// (covering it, the proportions kept, the overflow beyond its edges) or to fit
+// it (wholly on it, the proportions kept, bars beside it): its scaled size, and
+// its top-left corner from the screen's, negative where it overflows. An odd
+// margin puts the extra pixel on the right or at the bottom.
+struct Scaled {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Scaled&) const = default;
+};
+Scaled FillScreen(Size picture, Size screen);
+Scaled FitScreen(Size picture, Size screen);
+
+// A bitmap of the screen's size with `pixels` on it as `at` says (a Scaled for
+// the pixels' own size), `background` (blue, green, red) where they are not.
+// Only what shows is ever scaled.
+Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_t* background);
+
 // The size a picture of `full` is reduced to for `cover_for`: the cover where the
 // picture is larger in either direction, clipped to the picture; else `full`.
 Size ReducedSize(Size full, const CoverFor& cover_for);

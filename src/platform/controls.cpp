@@ -185,16 +185,25 @@ void ListBox::Clear() {
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
+void ListBox::SortLikeTheList(std::vector<std::string>& items) {
+  std::vector<std::pair<std::string, std::string*>> keyed;
+  keyed.reserve(items.size());
+  for (auto& s : items) keyed.emplace_back(SortKey(s), &s);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> sorted;
+  sorted.reserve(items.size());
+  for (const auto& k : keyed) sorted.push_back(std::move(*k.second));
+  items = std::move(sorted);
+}
+
 void ListBox::Assign(const std::vector<std::string>& items) {
   ListUpdate update(*this);
   Clear();
   if (sorted_) {
-    std::vector<std::pair<std::string, const std::string*>> keyed;
-    keyed.reserve(items.size());
-    for (const auto& s : items) keyed.emplace_back(SortKey(s), &s);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& k : keyed) AddRaw(*k.second, -1);
+    std::vector<std::string> in_order = items;
+    SortLikeTheList(in_order);
+    for (const auto& s : in_order) AddRaw(s, -1);
   } else {
     for (const auto& s : items) AddRaw(s, -1);
   }

@@ -86,6 +86,8 @@ class ListBox : public Control, public WallpaperStrings {
   void SetSorted(bool on) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  // Puts `items` in the order the list keeps while sorted, equal ones as they came.
+  static void SortLikeTheList(std::vector<std::string>& items);
 
  private:
   int SortedPlace(const std::string& s) const;

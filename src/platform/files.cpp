@@ -269,6 +269,33 @@ std::string ShortAnsiPath(const std::string& path) {
   return ExactlyAnsi(short_path).value_or("");
 }
 
+bool FolderExists(const std::wstring& path) {
+  const DWORD a =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(SystemForm(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
+  std::vector<std::wstring> files, folders{folder};
+  while (!folders.empty()) {
+    const std::wstring dir = std::move(folders.back());
+    folders.pop_back();
+    WIN32_FIND_DATAW found;
+    ScopedFind find(FindFirstFileW(SystemForm(dir + L"\\*").c_str(), &found));
+    if (!find) continue;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        files.push_back(path);
+      else if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        folders.push_back(path);
+    } while (FindNextFileW(find.Get(), &found));
+  }
+  return files;
+}
+
 std::string ModulePath() {
   std::string buf(MAX_PATH, '\0');
   for (;;) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
@@ -57,6 +58,12 @@ std::string AnsiPath(const std::wstring& path);
 // that takes no path past MAX_PATH; "" when the volume keeps no short names,
 // the file is missing, or even the short form is too long or leaves the page.
 std::string ShortAnsiPath(const std::string& path);
+
+// Whether the path names an existing folder.
+bool FolderExists(const std::wstring& path);
+// Every file inside `folder` and its sub-folders, by full path, in no set
+// order; folders reached through links are not entered, so no cycle is walked.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder);
 
 // The executable's full path as the system reports the module's file name.
 std::string ModulePath();

@@ -67,11 +67,12 @@ bool PrepareFolderOf(const std::string& path) {
 // screen's. So a bitmap that is tiled, or centred and no larger than the
 // screen, goes as it is; a JPEG or GIF as a bitmap of its own size; a centred
 // picture larger than the screen as the screen's share of its middle; and any
-// stretched picture as a bitmap of the primary screen's size.
+// stretched picture as a bitmap of the primary screen's size, stretched, filled
+// or fitted as `stretch` says (the bars of a fit in the desktop's colour).
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
 bool ThroughSystem(const std::string& path, const std::string& desktop, int style,
-                   const std::string& bitmap_path) {
+                   extras::Stretch stretch, const std::string& bitmap_path) {
   const picture::Format format = picture::FormatOf(path);
   const bool centred = style == 0, stretched = style == 2;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -84,8 +85,18 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   if (format != picture::Format::kBmp && format != picture::Format::kJpeg &&
       format != picture::Format::kGif)
     return false;
+  // Where the picture will lie on the screen, for its size as decoded.
+  auto place = [screen, stretch](picture::Size size) {
+    if (stretch == extras::Stretch::kFill) return picture::FillScreen(size, screen);
+    if (stretch == extras::Stretch::kFit) return picture::FitScreen(size, screen);
+    return picture::Scaled{0, 0, screen.width, screen.height};
+  };
   picture::CoverFor cover;
-  if (stretched) cover = [screen](picture::Size) { return screen; };
+  if (stretched)
+    cover = [place](picture::Size full) {
+      const picture::Scaled at = place(full);
+      return picture::Size{at.width, at.height};
+    };
   picture::Decoded decoded;
   std::string error;
   if (format != picture::Format::kBmp) {
@@ -94,7 +105,12 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
     // A run-length bitmap is not read here: it goes as it is.
     return error.empty() && !desktop.empty() && SetThroughSystem(desktop);
   }
-  const picture::Pixels pixels = stretched ? picture::Resize(decoded.pixels, screen)
+  const COLORREF desktop_colour = GetSysColor(COLOR_DESKTOP);
+  const uint8_t bars[3] = {GetBValue(desktop_colour), GetGValue(desktop_colour),
+                           GetRValue(desktop_colour)};
+  const picture::Size held{decoded.pixels.width, decoded.pixels.height};
+  const picture::Pixels pixels = stretched
+                                     ? picture::Compose(decoded.pixels, screen, place(held), bars)
                                  : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
                                            : std::move(decoded.pixels);
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
@@ -111,7 +127,8 @@ std::string DesktopPath(const std::string& path) {
 
 }  // namespace
 
-bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path) {
+bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
+                    extras::Stretch stretch) {
   if (!files::FileExists(path)) return false;
   try {
     TRegistry reg(HKEY_CURRENT_USER);
@@ -119,11 +136,15 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     reg.WriteString("TileWallpaper", "0");
     reg.WriteString("WallpaperStyle", "0");
     if (style == 1) reg.WriteString("TileWallpaper", "1");
-    if (style == 2) reg.WriteString("WallpaperStyle", "2");
+    // Fill and fit as the desktop of Windows 7 and later knows them.
+    if (style == 2)
+      reg.WriteString("WallpaperStyle", stretch == extras::Stretch::kFill  ? "10"
+                                        : stretch == extras::Stretch::kFit ? "6"
+                                                                           : "2");
     reg.CloseKey();
     const std::string desktop = DesktopPath(path);
     return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
-           ThroughSystem(path, desktop, style, bitmap_path);
+           ThroughSystem(path, desktop, style, stretch, bitmap_path);
   } catch (...) {
     return false;
   }

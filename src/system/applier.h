@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "core/extras.h"
+
 // Writes the placement to the registry (style 1 tiled, 2 stretched, any other
 // value centred), then hands the path to the Active Desktop component. When the
 // component is missing or refuses, the picture goes through SystemParametersInfo
@@ -12,4 +14,8 @@
 // else); a page has no such way. A path past MAX_PATH, which neither takes,
 // goes as its short form, or where even that is too long, as the bitmap.
 // True only when one of the two accepted the wallpaper.
-bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path);
+// `stretch` (an addition, off by default) makes style 2 fill or fit the screen
+// instead: WallpaperStyle "10" or "6", and a bitmap composed so where the
+// component is missing.
+bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
+                    extras::Stretch stretch = extras::Stretch::kStretch);

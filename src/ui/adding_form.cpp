@@ -37,15 +37,28 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
 
 void TForm1::WMDropFiles(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  listops::DropFiles(
-      ListBox1, static_cast<int>(count),
-      [drop](int i) {
-        const UINT length = DragQueryFileW(drop, static_cast<UINT>(i), nullptr, 0);
-        std::wstring path(length + 1, L'\0');  // no limit on a path's length
-        DragQueryFileW(drop, static_cast<UINT>(i), path.data(), length + 1);
-        path.resize(length);
-        return PictureName(path);
-      },
-      files::FileExists);
+  std::vector<std::string> items;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');  // no limit on a path's length
+    DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(length);
+    if (extras_.folders && files::FolderExists(path)) {
+      // The pictures inside, in the order the sorted list keeps, each then
+      // taken as a dropped file is.
+      std::vector<std::string> inside;
+      for (const std::wstring& file : files::FilesBelow(path))
+        if (std::string name = PictureName(file); listops::AcceptedForDrop(name))
+          inside.push_back(std::move(name));
+      ListBox::SortLikeTheList(inside);
+      items.insert(items.end(), std::make_move_iterator(inside.begin()),
+                   std::make_move_iterator(inside.end()));
+    } else {
+      items.push_back(PictureName(path));
+    }
+  }
   DragFinish(drop);
+  listops::DropFiles(
+      ListBox1, static_cast<int>(items.size()),
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, files::FileExists);
 }

@@ -16,7 +16,6 @@ enum HotKeyId : int { kNextKey = 1, kPrevKey, kStartStopKey };
 }  // namespace
 
 void TForm1::StartExtras() {
-  extras_ = ReadExtras(SettingsPath());
   if (extras_.reapply) WTSRegisterSessionNotification(Handle(), NOTIFY_FOR_THIS_SESSION);
   if (!extras_.hotkeys) return;
   // A combination another program holds is refused; the others still work.

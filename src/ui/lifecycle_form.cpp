@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "system/settings.h"
 #include "core/text.h"
 #include "ui/form1.h"
 
@@ -22,6 +23,9 @@ void TForm1::FormCreate() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
   LoadSettings();
+  // The additions' options before anything below can apply a wallpaper (a
+  // resumed auto-change ticks while its toast slides).
+  extras_ = ReadExtras(SettingsPath());
   SpeedButton1.SetGlyph(&ImageList1, glyphs::kSkipBack);
   SpeedButton2.SetGlyph(&ImageList1, glyphs::kSkipForward);
   SpeedButton3.SetGlyph(&ImageList1, glyphs::kPlay);

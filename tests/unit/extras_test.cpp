@@ -63,3 +63,30 @@ TEST(ExtrasOptions, TheSectionOverridesDefaultsAndUnreadableValuesKeepThem) {
     EXPECT_TRUE(extras::Read(IniText::Parse(std::string("[Extras]\r\nReapply=") + on)).reapply)
         << on;
 }
+
+TEST(ExtrasOptions, StretchIsStretchFillOrFit) {
+  using extras::Stretch;
+  EXPECT_EQ(extras::Options{}.stretch, Stretch::kStretch);
+  const struct {
+    const char* value;
+    Stretch want;
+  } cases[] = {
+      {"fill", Stretch::kFill},   {"FIT", Stretch::kFit},         {" Fill ", Stretch::kFill},
+      {"\"fit\"", Stretch::kFit}, {"stretch", Stretch::kStretch}, {"fitted", Stretch::kStretch},
+      {"", Stretch::kStretch},    {"10", Stretch::kStretch},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(extras::Read(IniText::Parse(std::string("[Extras]\r\nStretch=") + c.value)).stretch,
+              c.want)
+        << c.value;
+}
+
+TEST(ExtrasOptions, FoldersAreOffUnlessTurnedOn) {
+  EXPECT_FALSE(extras::Options{}.folders);
+  for (const char* on : {"1", "yes", "ON", "true"})
+    EXPECT_TRUE(extras::Read(IniText::Parse(std::string("[Extras]\r\nFolders=") + on)).folders)
+        << on;
+  for (const char* off : {"0", "", "2", "no", "folders"})
+    EXPECT_FALSE(extras::Read(IniText::Parse(std::string("[Extras]\r\nFolders=") + off)).folders)
+        << off;
+}

@@ -487,3 +487,66 @@ TEST(CropMiddle, KeepsWhatACentredScreenShows) {
       EXPECT_EQ(0, std::memcmp(got.Row(y), px.Row(c.top + y) + c.left * 3, c.w * 3)) << y;
   }
 }
+
+TEST(FillAndFit, ScaleKeepingTheProportions) {
+  using picture::Scaled;
+  const Size screen{1024, 768};
+  struct Case {
+    const char* what;
+    Size picture;
+    Scaled fill, fit;
+  } cases[] = {
+      {"the screen's proportions, larger", {2048, 1536}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+      {"the screen's proportions, smaller", {512, 384}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+      {"wider, larger", {4000, 1000}, {-1024, 0, 3072, 768}, {0, 256, 1024, 256}},
+      {"taller, larger", {1000, 2000}, {0, -640, 1024, 2048}, {320, 0, 384, 768}},
+      {"wider, smaller", {200, 50}, {-1024, 0, 3072, 768}, {0, 256, 1024, 256}},
+      {"taller, smaller", {60, 90}, {0, -384, 1024, 1536}, {256, 0, 512, 768}},
+      // Odd margins: the extra pixel goes right or down, for the crop and the bars.
+      {"fill crops an odd width", {1027, 768}, {-1, 0, 1027, 768}, {0, 1, 1024, 766}},
+      {"fit leaves odd bars", {1021, 768}, {0, -1, 1024, 770}, {1, 0, 1021, 768}},
+      {"a line", {5000, 1}, {-1919488, 0, 3840000, 768}, {0, 383, 1024, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(picture::FillScreen(c.picture, screen), c.fill) << c.what << " (fill)";
+    EXPECT_EQ(picture::FitScreen(c.picture, screen), c.fit) << c.what << " (fit)";
+  }
+  EXPECT_EQ(picture::FillScreen({0, 5}, screen), Scaled{});
+}
+
+TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
+  // Left half red, right half green, 40 x 10: wider than a 20 x 20 screen.
+  picture::Pixels px;
+  ASSERT_TRUE(px.Allocate(40, 10));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = px.Row(y) + x * 3;
+      p[0] = 0, p[1] = x < 20 ? 0 : 255, p[2] = x < 20 ? 255 : 0;
+    }
+  const Size screen{20, 20};
+  const uint8_t grey[3] = {128, 128, 128};
+  auto at = [](const picture::Pixels& p, int x, int y) {
+    const uint8_t* q = p.Row(y) + x * 3;
+    return std::array<int, 3>{q[0], q[1], q[2]};
+  };
+  const std::array<int, 3> red{0, 0, 255}, green{0, 255, 0}, background{128, 128, 128};
+
+  // Fit: 20 x 5 in the middle, grey bars above and below.
+  const picture::Pixels fit =
+      picture::Compose(px, screen, picture::FitScreen({40, 10}, screen), grey);
+  ASSERT_EQ(fit.width, 20);
+  ASSERT_EQ(fit.height, 20);
+  EXPECT_EQ(at(fit, 10, 0), background);
+  EXPECT_EQ(at(fit, 10, 19), background);
+  EXPECT_EQ(at(fit, 2, 10), red);
+  EXPECT_EQ(at(fit, 17, 10), green);
+
+  // Fill: 80 x 20, its middle quarter shown: the red half's right end, the green's left.
+  const picture::Pixels fill =
+      picture::Compose(px, screen, picture::FillScreen({40, 10}, screen), grey);
+  ASSERT_EQ(fill.width, 20);
+  for (int y : {0, 19}) {
+    EXPECT_EQ(at(fill, 0, y), red);
+    EXPECT_EQ(at(fill, 19, y), green);
+  }
+}

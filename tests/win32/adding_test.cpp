@@ -172,3 +172,34 @@ TEST_F(Adding, DroppedNamesOutsideTheCodePageAreListedByTheirShortNames) {
   const std::string ini_text = testutil::ReadBytes(form->SettingsPath());
   for (const auto& entry : got) EXPECT_NE(ini_text.find(entry), std::string::npos) << entry;
 }
+
+TEST_F(Adding, WithFoldersOnADroppedFolderAddsThePicturesInsideItInTheListsOrder) {
+  std::string x = Pic("x.bmp");
+  const std::string album = dir / "Album";
+  for (const char* sub : {"", "\\b-sub", "\\b-sub\\deeper", "\\A-sub", "\\empty.jpg"})
+    CreateDirectoryA((album + sub).c_str(), nullptr);
+  const std::string b2 = Pic("Album\\b-sub\\deeper\\2.GIF"), b1 = Pic("Album\\b-sub\\1.jpg"),
+                    a = Pic("Album\\A-sub\\z.bmp"), top = Pic("Album\\top.HTM");
+  Pic("Album\\notes.txt");
+  Pic("Album\\b-sub\\photo.png");
+  struct Case {
+    const char* extras;
+    bool sorted;
+    Strings want;
+  } cases[] = {
+      {"", false, {x, b1}},  // off: a folder is left out, as ever
+      {"[Extras]\r\nFolders=1\r\n", false, {x, a, b1, b2, top}},
+      {"[Extras]\r\nFolders=yes\r\n", true, {a, b1, b2, top, x}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extras);
+    WriteIni(std::string(c.extras) + "[OPTIONS]\r\nSort=" + (c.sorted ? "1" : "0") + "\r\n" +
+             FileList({x}));
+    mutex = testutil::UniqueName("VM_TEST");  // each its own first instance
+    Start("/AUTORUN");
+    Drop({album, b1});  // the folder, then a file it holds: no duplicate
+    EXPECT_EQ(Entries(), c.want);
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}

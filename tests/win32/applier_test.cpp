@@ -363,28 +363,56 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
                           {wa.right - 4, wa.bottom - 4},
                           {sw / 2, sh / 2}};
   const Quarters small{96, 72}, large{sw * 3 / 2, sh * 3 / 2};
+  // In other proportions than the screen's, for fill and fit.
+  // (Sizes that put no edge of a tile under a checked point.)
+  const Quarters wide{sw * 2 + 100, sh / 2 + 10}, tall{sw / 4 + 10, sh + 20};
   const std::string small_bmp = dir / "small.bmp", large_jpg = dir / "large.jpg",
-                    large_bmp = dir / "large.bmp";
+                    large_bmp = dir / "large.bmp", wide_jpg = dir / "wide.jpg",
+                    tall_bmp = dir / "tall.bmp";
   testutil::WriteBytes(small_bmp, picture::EncodeBmp24(small.Pixels()));
   testutil::WriteBytes(large_jpg, fixtures::EncodeJpeg(large.Pixels(), 95));
   testutil::WriteBytes(large_bmp, picture::EncodeBmp24(large.Pixels()));
+  testutil::WriteBytes(wide_jpg, fixtures::EncodeJpeg(wide.Pixels(), 95));
+  testutil::WriteBytes(tall_bmp, picture::EncodeBmp24(tall.Pixels()));
   const COLORREF kGrey = RGB(128, 128, 128);
   const std::string grey_bmp = dir / "grey.bmp";
   testutil::WriteSolidBmp(grey_bmp, 8, 8, 128, 128, 128);
-  const char* names[] = {"centred", "tiled", "stretched"};
+  using extras::Stretch;
+  const struct {
+    const char* name;
+    int style;
+    Stretch stretch;
+  } placements[] = {{"centred", 0, Stretch::kStretch},
+                    {"tiled", 1, Stretch::kStretch},
+                    {"stretched", 2, Stretch::kStretch},
+                    {"fill", 2, Stretch::kFill},
+                    {"fit", 2, Stretch::kFit}};
   const struct {
     std::string path, name;
     Quarters pic;
-  } pictures[] = {
-      {small_bmp, "small", small}, {large_jpg, "large", large}, {large_bmp, "large-bmp", large}};
+  } pictures[] = {{small_bmp, "small", small},
+                  {large_jpg, "large", large},
+                  {large_bmp, "large-bmp", large},
+                  {wide_jpg, "wide", wide},
+                  {tall_bmp, "tall-bmp", tall}};
   for (const auto& [path, name, pic] : pictures) {
-    for (int style = 0; style < 3; ++style) {
-      const std::string what = std::string(names[style]) + "-" + name;
+    for (const auto& placement : placements) {
+      const int style = placement.style;
+      const std::string what = std::string(placement.name) + "-" + name;
       SCOPED_TRACE(what);
       // What the desktop shows at a screen point by the placement's geometry.
       auto geometry = [&](int sx, int sy) {
+        sx = std::clamp(sx, 0, sw - 1), sy = std::clamp(sy, 0, sh - 1);  // what the screen has
         int x, y;
-        if (style == 2) {
+        if (placement.stretch != Stretch::kStretch) {
+          const picture::Scaled at = placement.stretch == Stretch::kFill
+                                         ? picture::FillScreen({pic.w, pic.h}, {sw, sh})
+                                         : picture::FitScreen({pic.w, pic.h}, {sw, sh});
+          if (sx < at.left || sy < at.top || sx >= at.left + at.width || sy >= at.top + at.height)
+            return GetSysColor(COLOR_DESKTOP);  // the bars beside a fitted picture
+          x = static_cast<int>((sx - at.left + 0.5) * pic.w / at.width),
+          y = static_cast<int>((sy - at.top + 0.5) * pic.h / at.height);
+        } else if (style == 2) {
           x = static_cast<int>((sx + 0.5) * pic.w / sw),
           y = static_cast<int>((sy + 0.5) * pic.h / sh);
         } else if (style == 1) {
@@ -410,7 +438,11 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
       ASSERT_TRUE(ApplyWallpaper(grey_bmp, 1, Converted()));
       ASSERT_TRUE(testutil::WaitFor(
           [&] { return Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey); }, 50));
-      ASSERT_TRUE(ApplyWallpaper(path, style, Converted()));
+      ASSERT_TRUE(ApplyWallpaper(path, style, Converted(), placement.stretch));
+      EXPECT_EQ(Style(), placement.stretch == Stretch::kFill  ? "10"
+                         : placement.stretch == Stretch::kFit ? "6"
+                         : style == 2                         ? "2"
+                                                              : "0");
       auto all_shown = [&] {
         for (POINT p : points) {
           COLORREF want;
