@@ -83,6 +83,7 @@ Options Read(const IniText& ini) {
   o.reapply = !Off(value("Reapply"));
   o.hotkeys = !Off(value("Hotkeys"));
   o.folders = On(value("Folders"));
+  o.shuffle = On(value("Shuffle"));
   const std::string stretch = Upper(value("Stretch"));
   if (stretch == "FILL") o.stretch = Stretch::kFill;
   if (stretch == "FIT") o.stretch = Stretch::kFit;

@@ -39,6 +39,7 @@ struct Options {
   bool reapply = true;  // put the wallpaper back after the system changed the desktop
   Stretch stretch = Stretch::kStretch;
   bool folders = false;  // a dropped folder adds the pictures inside it
+  bool shuffle = false;  // ticks and Next in a random order
   bool hotkeys = true;
   HotKey next{kControl | kAlt | kShift, kRight};
   HotKey prev{kControl | kAlt | kShift, kLeft};
@@ -46,8 +47,8 @@ struct Options {
 };
 
 // The section's values over the defaults: `Reapply` and `Hotkeys` are off for
-// "0" (or "no", "off", "false"), `Folders` on for "1" (or "yes", "on",
-// "true"); `Stretch` is "stretch", "fill" or "fit" in any
+// "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
+// "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
 // letter case; a value or combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
 

@@ -173,15 +173,18 @@ int ListBox::SortedPlace(const std::string& s) const {
 }
 
 void ListBox::Add(std::string_view sv) {
+  ++generation_;
   std::string s(sv);
   AddRaw(s, sorted_ ? SortedPlace(s) : -1);
 }
 
 void ListBox::Delete(int i) {
+  ++generation_;
   SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
 }
 
 void ListBox::Clear() {
+  ++generation_;
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
@@ -198,6 +201,7 @@ void ListBox::SortLikeTheList(std::vector<std::string>& items) {
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
+  ++generation_;
   ListUpdate update(*this);
   Clear();
   if (sorted_) {

@@ -86,6 +86,8 @@ class ListBox : public Control, public WallpaperStrings {
   void SetSorted(bool on) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  // Changes with every change of the entries or their order, never otherwise.
+  unsigned Generation() const { return generation_; }
   // Puts `items` in the order the list keeps while sorted, equal ones as they came.
   static void SortLikeTheList(std::vector<std::string>& items);
 
@@ -94,6 +96,7 @@ class ListBox : public Control, public WallpaperStrings {
   void AddRaw(const std::string& s, int at);
   bool sorted_ = false;
   int updating_ = 0;
+  unsigned generation_ = 0;
 };
 
 // A timer of the owner window, identified by `id`.

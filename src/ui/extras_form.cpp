@@ -59,3 +59,12 @@ void TForm1::ReapplyWallpaper() {
   // alone: the next automatic change comes when it would have come.
   if (applied_) SetWallpaper(*applied_, ComboBox1.ItemIndex());
 }
+
+int TForm1::ShuffledIndex(int current, int count, bool back) {
+  // Added to, deleted from, loaded, reordered: a new round, nothing to walk back to.
+  if (ListBox1.Generation() != shuffled_list_) {
+    shuffle_.Reset();
+    shuffled_list_ = ListBox1.Generation();
+  }
+  return back ? shuffle_.Previous(current, count) : shuffle_.Next(current, count);
+}

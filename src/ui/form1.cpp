@@ -10,6 +10,8 @@
 
 #include <wtsapi32.h>
 
+#include <random>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -17,7 +19,16 @@ constexpr UINT_PTR kTimer1Id = 1;
 constexpr wchar_t kClassName[] = L"TForm1";
 }  // namespace
 
-TForm1::TForm1(FormConfig config) : config_(std::move(config)), list_width_(layout::kListWidth) {}
+namespace {
+// The shuffled order's dice.
+uint32_t Dice(uint32_t bound) {
+  static std::mt19937 engine(std::random_device{}() ^ GetTickCount());
+  return std::uniform_int_distribution<uint32_t>(0, bound - 1)(engine);
+}
+}  // namespace
+
+TForm1::TForm1(FormConfig config)
+    : config_(std::move(config)), list_width_(layout::kListWidth), shuffle_(Dice) {}
 
 TForm1::~TForm1() {
   DestroyHandle();

@@ -3,6 +3,7 @@
 // file (ui/*_form.cpp) that each group below names; the controls are made and
 // wired to their handlers in form1.cpp alone.
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/extras.h"
 #include "core/layout.h"
 #include "core/preview_rules.h"
+#include "core/shuffle.h"
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";
@@ -160,13 +162,15 @@ class TForm1 : public Window {
   void UpdatePreview();
 
   // Additions, set by the settings file's [Extras] section: the wallpaper put
-  // back after the system changed the desktop, and global hotkeys:
-  // extras_form.cpp.
+  // back after the system changed the desktop, global hotkeys, and the
+  // shuffled order: extras_form.cpp.
   void StartExtras();
   void StopExtras();
   void ScheduleReapply();
   void ReapplyWallpaper();
   void WMHotKey(int id);
+  // The shuffled order's next entry, or the one shown before (-1: none known).
+  int ShuffledIndex(int current, int count, bool back);
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -182,7 +186,7 @@ class TForm1 : public Window {
   void PressFocusedButton();
   std::string AutoRunData() const;
   void WriteAutoRun();
-  std::string SelectStep(int (*step)(int current, int count));
+  std::string SelectStep(const std::function<int(int current, int count)>& step);
   void ChangeByHand(std::string (TForm1::*select)());
   void ApplyCurrent();
   void SetWallpaper(const std::string& path, int style);
@@ -195,9 +199,11 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
-  bool session_ending_ = false;         // closes now are the session's: never wait
-  bool asking_exit_ = false;            // the exit confirmation is up
-  HWND last_focus_ = nullptr;           // given back when the window is active again
+  shuffle::Order shuffle_;
+  unsigned shuffled_list_ = 0;   // the list's generation the order is for
+  bool session_ending_ = false;  // closes now are the session's: never wait
+  bool asking_exit_ = false;     // the exit confirmation is up
+  HWND last_focus_ = nullptr;    // given back when the window is active again
 };
 
 extern TForm1* Form1;

@@ -7,7 +7,7 @@ void TForm1::RemovePlaceholder() {
   listops::RemovePlaceholder(ListBox1);
 }
 
-std::string TForm1::SelectStep(int (*step)(int current, int count)) {
+std::string TForm1::SelectStep(const std::function<int(int current, int count)>& step) {
   if (ListBox1.Count() == 0) {
     StopAutoChange();
     return {};
@@ -21,9 +21,16 @@ std::string TForm1::SelectStep(int (*step)(int current, int count)) {
 }
 
 std::string TForm1::SelectNext() {
+  if (extras_.shuffle)
+    return SelectStep([this](int i, int n) { return ShuffledIndex(i, n, false); });
   return SelectStep(listops::NextIndex);
 }
 std::string TForm1::SelectPrev() {
+  if (extras_.shuffle)
+    return SelectStep([this](int i, int n) {
+      const int back = ShuffledIndex(i, n, true);
+      return back >= 0 ? back : listops::PrevIndex(i, n);
+    });
   return SelectStep(listops::PrevIndex);
 }
 

@@ -3,6 +3,8 @@
 // picture whose name the code page cannot hold.
 #include "e2e_fixture.h"
 
+#include <set>
+
 namespace {
 
 class ExtrasE2E : public E2E {
@@ -216,4 +218,40 @@ TEST_F(ExtrasE2E, APictureNamedOutsideTheCodePageIsListedShownAppliedAndKept) {
   EXPECT_EQ(ListEntries(Control(w, "ListBox1")), std::vector<std::string>{entry});
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(again.WaitExit(10000), 0);
+}
+
+TEST_F(ExtrasE2E, ShuffleTakesEachEntryOnceARoundAndPreviousWalksBack) {
+  std::vector<std::string> five;
+  std::string list = "[Extras]\r\nShuffle=1\r\nHotkeys=0\r\n[FileList]\r\n";
+  for (int i = 0; i < 5; ++i) {
+    five.push_back(Pic("p" + std::to_string(i) + ".bmp"));
+    list += std::to_string(i) + "=" + five.back() + "\r\n";
+  }
+  testutil::WriteBytes(ini, list);
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  HWND box = Control(w, "ListBox1");
+  std::vector<int> shown{Current(box)};
+  auto step = [&](const char* button) {
+    const int before = Current(box);
+    Click(Control(w, button));
+    EXPECT_TRUE(WaitFor([&] { return Current(box) != before; }, 50));
+    return Current(box);
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::set<int> seen;
+    for (int i = 0; i < 5; ++i) {
+      shown.push_back(step("SpeedButton2"));
+      seen.insert(shown.back());
+      if (i == 0) EXPECT_NE(shown.back(), shown[shown.size() - 2]) << "a round's first";
+    }
+    EXPECT_EQ(seen.size(), 5u) << "round " << round;
+  }
+  // The list's order and file are its own: shuffling moved nothing.
+  EXPECT_EQ(ListEntries(box), five);
+  for (int back = 1; back <= 3; ++back)
+    EXPECT_EQ(step("SpeedButton1"), shown[shown.size() - 1 - back]) << back;
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
 }

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "core/shuffle.h"
+
+namespace {
+
+// Seeded dice, or ones that always roll the same face (to push the entry just
+// shown to the front of a round).
+shuffle::Random Seeded(unsigned seed) {
+  auto engine = std::make_shared<std::mt19937>(seed);
+  return [engine](uint32_t bound) {
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(*engine);
+  };
+}
+
+}  // namespace
+
+TEST(Shuffle, EachEntryOnceARoundAndNoRoundBeginsWithTheOneJustShown) {
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    for (int count : {2, 3, 5}) {
+      shuffle::Order order(seed % 2 ? Seeded(seed) : [](uint32_t bound) { return bound - 1; });
+      int current = 0;
+      for (int round = 0; round < 4; ++round) {
+        std::set<int> seen;
+        for (int i = 0; i < count; ++i) {
+          const int next = order.Next(current, count);
+          ASSERT_GE(next, 0);
+          ASSERT_LT(next, count);
+          if (i == 0) ASSERT_NE(next, current) << "seed " << seed << " round " << round;
+          seen.insert(next);
+          current = next;
+        }
+        ASSERT_EQ(static_cast<int>(seen.size()), count) << "seed " << seed << " round " << round;
+      }
+    }
+  }
+}
+
+TEST(Shuffle, PreviousWalksBackThroughWhatWasShown) {
+  shuffle::Order order(Seeded(7));
+  std::vector<int> shown{2};
+  for (int i = 0; i < 7; ++i) shown.push_back(order.Next(shown.back(), 5));
+  for (size_t i = shown.size() - 1; i > 0; --i)
+    EXPECT_EQ(order.Previous(shown[i], 5), shown[i - 1]) << i;
+  EXPECT_EQ(order.Previous(shown.front(), 5), -1) << "nothing before the first";
+  // Moved by other means than the order (a click in the list): the way back
+  // starts at the entry moved to.
+  const int next = order.Next(1, 5);
+  EXPECT_EQ(order.Previous(next, 5), 1);
+  EXPECT_EQ(order.Previous(1, 5), -1) << "nothing before where it was moved to";
+}
+
+TEST(Shuffle, AChangedListStartsANewRound) {
+  shuffle::Order order(Seeded(3));
+  int current = 0;
+  for (int i = 0; i < 3; ++i) current = order.Next(current, 5);
+  // Longer now: the next five cover all six but one, with no repeat.
+  std::set<int> seen;
+  for (int i = 0; i < 6; ++i) seen.insert(current = order.Next(current, 6));
+  EXPECT_EQ(seen.size(), 6u);
+  order.Reset();
+  EXPECT_EQ(order.Previous(current, 6), -1);
+  EXPECT_EQ(order.Next(0, 0), -1);
+  EXPECT_EQ(order.Next(0, 1), 0);
+}
