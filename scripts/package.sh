@@ -10,8 +10,7 @@ STAGE="$DIST/stage"
 start=$(date +%s)
 
 "$ROOT/scripts/deps.sh"
-VERSION=$(sed -n 's/^project(veldmuro VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
-[ -n "$VERSION" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
+VERSION=$("$ROOT/scripts/version.sh")
 
 # The release program: the i686 build the 32-bit suites test.
 "$ROOT/scripts/thirdparty.sh" "$BUILD" i686

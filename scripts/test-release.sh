@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VELD_BUILD:-$ROOT/build}
-VERSION=$(sed -n 's/^project(veldmuro VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+VERSION=$("$ROOT/scripts/version.sh")
 DIST="$BUILD/dist"
 PRODUCT="$BUILD/win32/veldmuro.exe"
 

@@ -263,7 +263,8 @@ std::string AnsiPath(const std::wstring& path) {
   return ExactlyAnsi(ShortForm(path)).value_or("");
 }
 
-std::string ShortAnsiPath(const std::string& path) {
+std::string MaxPathForm(const std::string& path) {
+  if (WidePath(path).size() < MAX_PATH) return path;
   const std::wstring short_path = ShortForm(WidePath(path));
   if (short_path.empty() || short_path.size() >= MAX_PATH) return {};
   return ExactlyAnsi(short_path).value_or("");

@@ -54,10 +54,12 @@ void ReplaceWith(const std::wstring& path, std::string_view data);
 // file cannot be named in the code page at all).
 std::string AnsiPath(const std::wstring& path);
 
-// An existing file's short (8.3) path in the ANSI code page, for a consumer
-// that takes no path past MAX_PATH; "" when the volume keeps no short names,
-// the file is missing, or even the short form is too long or leaves the page.
-std::string ShortAnsiPath(const std::string& path);
+// The path for a consumer that takes none past MAX_PATH (the desktop, the
+// system's own picture loaders): the path itself below MAX_PATH, else the
+// existing file's short (8.3) form in the ANSI code page; "" when the volume
+// keeps no short names, the file is missing, or even the short form is too
+// long or leaves the page.
+std::string MaxPathForm(const std::string& path);
 
 // Whether the path names an existing folder.
 bool FolderExists(const std::wstring& path);

@@ -24,10 +24,8 @@ namespace {
 // The system's own loaders take no \\?\ path: past MAX_PATH they get the
 // file's short form where it has one.
 std::wstring LoaderPath(const std::string& path) {
-  const std::wstring w = WidePath(path);
-  if (w.size() < MAX_PATH) return w;
-  const std::string short_path = files::ShortAnsiPath(path);
-  return short_path.empty() ? files::SystemForm(w) : WidePath(short_path);
+  const std::string fits = files::MaxPathForm(path);
+  return fits.empty() ? files::SystemForm(path) : WidePath(fits);
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {

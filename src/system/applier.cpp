@@ -118,13 +118,6 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   return SetThroughSystem(bitmap_path);
 }
 
-// The path as the desktop takes it: as it is below MAX_PATH, else its short
-// form when that fits; "" when neither does. The list keeps the path as given.
-std::string DesktopPath(const std::string& path) {
-  if (WidePath(path).size() < MAX_PATH) return path;
-  return files::ShortAnsiPath(path);
-}
-
 }  // namespace
 
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
@@ -142,7 +135,8 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
                                         : stretch == extras::Stretch::kFit ? "6"
                                                                            : "2");
     reg.CloseKey();
-    const std::string desktop = DesktopPath(path);
+    // The desktop takes no path past MAX_PATH; the list keeps the path as given.
+    const std::string desktop = files::MaxPathForm(path);
     return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
            ThroughSystem(path, desktop, style, stretch, bitmap_path);
   } catch (...) {

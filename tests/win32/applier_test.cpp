@@ -178,7 +178,7 @@ TEST_F(Applier, APathPastMaxPathGoesToTheDesktopShortOrElseConverted) {
   FakeComponent fake(log);
   const std::string bmp = testutil::LongPath(dir.path(), 300, "red.bmp");
   testutil::WriteSolidBmp(bmp, 8, 8, 255, 0, 0);
-  const std::string short_path = files::ShortAnsiPath(bmp);
+  const std::string short_path = files::MaxPathForm(bmp);
   ASSERT_FALSE(short_path.empty());
   EXPECT_TRUE(ApplyWallpaper(bmp, 0, Converted()));
   EXPECT_EQ(Calls(),

@@ -111,10 +111,11 @@ TEST(LongPaths, EveryFileOperationTakesThePathAsGiven) {
     // The code page holds it, so it is its own name; the system's short form is
     // the same file, and short enough for anything that takes no long path.
     EXPECT_EQ(files::AnsiPath(WidePath(path)), path);
-    const std::string short_path = files::ShortAnsiPath(path);
+    const std::string short_path = files::MaxPathForm(path);
     EXPECT_LT(short_path.size(), size_t{MAX_PATH}) << short_path;
     EXPECT_EQ(testutil::ReadBytes(short_path), "second");
   }
+  EXPECT_EQ(files::MaxPathForm(dir / "short.bmp"), dir / "short.bmp") << "below MAX_PATH, itself";
   // Folders of 8.3 names have no shorter form: none that fits is given.
   std::string deep = dir.path();
   while (deep.size() < 400) {
@@ -123,7 +124,7 @@ TEST(LongPaths, EveryFileOperationTakesThePathAsGiven) {
   }
   files::ReplaceWith(deep + "\\a.bmp", "x");
   EXPECT_TRUE(files::FileExists(deep + "\\a.bmp"));
-  EXPECT_EQ(files::ShortAnsiPath(deep + "\\a.bmp"), "");
+  EXPECT_EQ(files::MaxPathForm(deep + "\\a.bmp"), "");
 }
 
 TEST(LongPaths, ListFilesNamedOutsideTheCodePageAreWrittenAndRead) {
