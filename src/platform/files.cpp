@@ -10,6 +10,8 @@
 #include "platform/scoped.h"
 #include "platform/win.h"
 
+#include <shlobj.h>
+
 std::string SystemErrorText(unsigned long code) {
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(
@@ -295,6 +297,55 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
     } while (FindNextFileW(find.Get(), &found));
   }
   return files;
+}
+
+std::vector<std::wstring> DroppedPaths(void* drop) {
+  std::vector<std::wstring> paths;
+  const auto hdrop = static_cast<HDROP>(drop);
+  const auto* block = static_cast<const char*>(GlobalLock(hdrop));
+  SIZE_T size = GlobalSize(hdrop);
+  MEMORY_BASIC_INFORMATION region{};
+  // Fixed memory that is no heap block (a drop written in by another process)
+  // is read as far as its pages go.
+  if (block && size == 0 && VirtualQuery(block, &region, sizeof region) &&
+      region.State == MEM_COMMIT)
+    size = static_cast<SIZE_T>(static_cast<const char*>(region.BaseAddress) + region.RegionSize -
+                               block);
+  const auto* df = reinterpret_cast<const DROPFILES*>(block);
+  if (!block || size < sizeof(DROPFILES) || df->pFiles >= size) {
+    // Not a block we can read: the system's own query, one path at a time.
+    if (block) GlobalUnlock(hdrop);
+    const UINT count = DragQueryFileW(hdrop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      const UINT length = DragQueryFileW(hdrop, i, nullptr, 0);
+      std::wstring path(length + 1, L'\0');
+      DragQueryFileW(hdrop, i, path.data(), length + 1);
+      path.resize(length);
+      paths.push_back(std::move(path));
+    }
+    return paths;
+  }
+  // Names end with a zero, the list with an empty name; never read past the block.
+  const char* at = block + df->pFiles;
+  const char* const end = block + size;
+  if (df->fWide) {
+    for (auto* p = reinterpret_cast<const wchar_t*>(at);
+         reinterpret_cast<const char*>(p + 1) <= end && *p;) {
+      const auto* q = p;
+      while (reinterpret_cast<const char*>(q + 1) <= end && *q) ++q;
+      paths.emplace_back(p, q);
+      p = q + 1;
+    }
+  } else {
+    for (const char* p = at; p < end && *p;) {
+      const char* q = p;
+      while (q < end && *q) ++q;
+      paths.push_back(WidePath(std::string_view(p, static_cast<size_t>(q - p))));
+      p = q + 1;
+    }
+  }
+  GlobalUnlock(hdrop);
+  return paths;
 }
 
 std::string ModulePath() {

@@ -67,6 +67,11 @@ bool FolderExists(const std::wstring& path);
 // order; folders reached through links are not entered, so no cycle is walked.
 std::vector<std::wstring> FilesBelow(const std::wstring& folder);
 
+// The full paths of a drop (an HDROP), in order, read from its block in one
+// pass: the system's query by index walks the block from its start each time,
+// which made a drop of 10,000 files take seconds.
+std::vector<std::wstring> DroppedPaths(void* drop);
+
 // The executable's full path as the system reports the module's file name.
 std::string ModulePath();
 

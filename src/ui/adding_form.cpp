@@ -36,13 +36,8 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::string> items;
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    std::wstring path(length + 1, L'\0');  // no limit on a path's length
-    DragQueryFileW(drop, i, path.data(), length + 1);
-    path.resize(length);
+  for (const std::wstring& path : files::DroppedPaths(drop)) {
     if (extras_.folders && files::FolderExists(path)) {
       // The pictures inside, in the order the sorted list keeps, each then
       // taken as a dropped file is.

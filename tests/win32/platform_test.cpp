@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 #include "system/startup_utils.h"
 #include "platform/errors.h"
@@ -138,5 +141,32 @@ TEST(LongPaths, ListFilesNamedOutsideTheCodePageAreWrittenAndRead) {
   } catch (const FileOpenError& e) {
     EXPECT_FALSE(e.reason.empty());
     EXPECT_NE(std::string(e.what()).find(e.reason), std::string::npos);
+  }
+}
+
+TEST(Drops, ThePathsAreReadFromTheBlockInOrderAndNeverPastIt) {
+  // A block as the shell makes it, UTF-16 or 8-bit, then one cut short of its
+  // closing zeros.
+  auto block = [](const std::string& names, bool wide) {
+    const std::wstring w = WidePath(names);
+    const size_t bytes = wide ? w.size() * sizeof(wchar_t) : names.size();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = wide;
+    std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES),
+                wide ? static_cast<const void*>(w.data()) : names.data(), bytes);
+    GlobalUnlock(mem);
+    return mem;
+  };
+  const std::vector<std::wstring> want = {L"C:\\\u0424\u043E\u0442\u043E\\a.jpg", L"D:\\b.gif"};
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide);
+    HGLOBAL whole = block(std::string("C:\\Фото\\a.jpg\0D:\\b.gif\0\0", 25), wide);
+    EXPECT_EQ(files::DroppedPaths(whole), want);
+    GlobalFree(whole);
+    HGLOBAL cut = block(std::string("C:\\Фото\\a.jpg\0D:\\b.gif", 22), wide);
+    EXPECT_EQ(files::DroppedPaths(cut), want);
+    GlobalFree(cut);
   }
 }
