@@ -188,26 +188,32 @@ void ListBox::Clear() {
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
-void ListBox::SortLikeTheList(std::vector<std::string>& items) {
-  std::vector<std::pair<std::string, std::string*>> keyed;
+// The positions of `items` in the order the list keeps while sorted, equal
+// ones as they came: one key per entry, not a comparison call per pair.
+static std::vector<size_t> ListOrder(const std::vector<std::string>& items) {
+  std::vector<std::pair<std::string, size_t>> keyed;
   keyed.reserve(items.size());
-  for (auto& s : items) keyed.emplace_back(SortKey(s), &s);
+  for (size_t i = 0; i < items.size(); ++i) keyed.emplace_back(SortKey(items[i]), i);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<size_t> order;
+  order.reserve(keyed.size());
+  for (const auto& k : keyed) order.push_back(k.second);
+  return order;
+}
+
+void ListBox::SortLikeTheList(std::vector<std::string>& items) {
   std::vector<std::string> sorted;
   sorted.reserve(items.size());
-  for (const auto& k : keyed) sorted.push_back(std::move(*k.second));
+  for (size_t i : ListOrder(items)) sorted.push_back(std::move(items[i]));
   items = std::move(sorted);
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
-  ++generation_;
   ListUpdate update(*this);
   Clear();
   if (sorted_) {
-    std::vector<std::string> in_order = items;
-    SortLikeTheList(in_order);
-    for (const auto& s : in_order) AddRaw(s, -1);
+    for (size_t i : ListOrder(items)) AddRaw(items[i], -1);
   } else {
     for (const auto& s : items) AddRaw(s, -1);
   }

@@ -17,9 +17,7 @@ TForm1* Form1 = nullptr;
 namespace {
 constexpr UINT_PTR kTimer1Id = 1;
 constexpr wchar_t kClassName[] = L"TForm1";
-}  // namespace
 
-namespace {
 // The shuffled order's dice.
 uint32_t Dice(uint32_t bound) {
   static std::mt19937 engine(std::random_device{}() ^ GetTickCount());

@@ -183,6 +183,7 @@ class TForm1 : public Window {
   void SetListWidth(int width);
   void SetStartGlyph(int index);
   void WriteSettings(TIniFile& ini);
+  void SaveSettingsFile(bool ask);
   void PressFocusedButton();
   std::string AutoRunData() const;
   void WriteAutoRun();

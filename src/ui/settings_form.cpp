@@ -37,16 +37,16 @@ void TForm1::WriteSettings(TIniFile& ini) {
 }
 
 void TForm1::SaveSettings() {
-  try {
-    TIniFile ini(SettingsPath());
-    WriteSettings(ini);
-    ini.UpdateFile();
-  } catch (...) {
-    // A failed save is silent; the file on disk is still the previous whole one.
-  }
+  SaveSettingsFile(false);
 }
 
 void TForm1::SaveSettingsOrAsk() {
+  SaveSettingsFile(true);
+}
+
+// Unasked, a failed save is silent; the file on disk is still the previous
+// whole one. Asked, a retry writes the same prepared contents again.
+void TForm1::SaveSettingsFile(bool ask) {
   const std::string path = SettingsPath();
   TIniFile ini(path);
   bool written = false;  // into the object; a retry then only writes the file
@@ -61,9 +61,10 @@ void TForm1::SaveSettingsOrAsk() {
       reason = e.reason;
     } catch (const std::exception& e) {
       reason = e.what();
+    } catch (...) {
     }
-    if (Application::Get().Box(SaveFailedText(path, reason), kAppTitle,
-                               MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+    if (!ask || Application::Get().Box(SaveFailedText(path, reason), kAppTitle,
+                                       MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return;
   }
 }
