@@ -1,6 +1,6 @@
 // The same comparison under Wine, where Google Benchmark is not at hand: the
-// time of a reduced and of a whole decode of a 6000 x 4000 JPEG, and how far
-// each raised the process's peak memory.
+// time of a reduced and of a whole decode of a 6000 x 4000 JPEG, PNG and WebP,
+// and how far each raised the process's peak memory.
 #include <windows.h>
 #include <psapi.h>
 
@@ -57,34 +57,44 @@ class PeakWatch {
 }  // namespace
 
 int main() {
-  const std::string jpeg = fixtures::EncodeJpeg(fixtures::MakeGrainyPixels(6000, 4000), 90);
+  const picture::Pixels photo = fixtures::MakeGrainyPixels(6000, 4000);
+  const struct {
+    const char* name;
+    picture::Format format;
+    std::string file;
+  } files[] = {
+      {"JPEG", picture::Format::kJpeg, fixtures::EncodeJpeg(photo, 90)},
+      {"PNG ", picture::Format::kPng, fixtures::EncodePng(photo)},
+      {"WebP", picture::Format::kWebp, fixtures::EncodeWebp(photo, false)},
+  };
   picture::CoverFor pane = [](picture::Size full) {
     preview::Placement p = preview::Fit(full, {267, 236});
     return picture::Size{p.width, p.height};
   };
   const int runs = 5;
-  double time[2];
-  size_t peak[2];
-  for (int way = 0; way < 2; ++way) {
-    PeakWatch watch;
-    double start = Seconds();
-    for (int i = 0; i < runs; ++i) {
-      picture::Decoded out;
-      std::string error;
-      if (!picture::DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
-                               way == 0 ? pane : nullptr, out, error)) {
-        std::fprintf(stderr, "decode failed: %s\n", error.c_str());
-        return 1;
+  for (const auto& f : files) {
+    double time[2];
+    size_t peak[2];
+    for (int way = 0; way < 2; ++way) {
+      PeakWatch watch;
+      double start = Seconds();
+      for (int i = 0; i < runs; ++i) {
+        picture::Decoded out;
+        std::string error;
+        if (!picture::Decode(f.format, f.file, way == 0 ? pane : nullptr, out, error, true)) {
+          std::fprintf(stderr, "decode failed: %s\n", error.c_str());
+          return 1;
+        }
       }
+      time[way] = (Seconds() - start) / runs;
+      peak[way] = watch.Rise();
     }
-    time[way] = (Seconds() - start) / runs;
-    peak[way] = watch.Rise();
+    std::printf("6000x4000 %s preview   reduced: %.1f ms, +%.1f MiB peak\n", f.name, time[0] * 1e3,
+                peak[0] / 1048576.0);
+    std::printf("                         whole:   %.1f ms, +%.1f MiB peak\n", time[1] * 1e3,
+                peak[1] / 1048576.0);
+    std::printf("ratios (reduced / whole): time %.2f, peak memory %.3f\n", time[0] / time[1],
+                static_cast<double>(peak[0]) / static_cast<double>(peak[1]));
   }
-  std::printf("6000x4000 JPEG preview   reduced: %.1f ms, +%.1f MiB peak\n", time[0] * 1e3,
-              peak[0] / 1048576.0);
-  std::printf("                         whole:   %.1f ms, +%.1f MiB peak\n", time[1] * 1e3,
-              peak[1] / 1048576.0);
-  std::printf("ratios (reduced / whole): time %.2f, peak memory %.3f\n", time[0] / time[1],
-              static_cast<double>(peak[0]) / static_cast<double>(peak[1]));
   return 0;
 }

@@ -33,6 +33,10 @@ jpeg=$(ls -d "$src"/libjpeg-turbo-*/ | head -n1)
 gif=$(ls -d "$src"/giflib-*/ | head -n1)
 crlf "$jpeg/LICENSE.md" "$jpeg/README.ijg" >"$STAGE/licenses/libjpeg-turbo.txt"
 crlf "$gif/COPYING" >"$STAGE/licenses/giflib.txt"
+crlf "$(ls -d "$src"/zlib-*/ | head -n1)/LICENSE" >"$STAGE/licenses/zlib.txt"
+crlf "$(ls -d "$src"/libpng1.6-*/ | head -n1)/LICENSE" >"$STAGE/licenses/libpng.txt"
+webp=$(ls -d "$src"/libwebp-*/ | head -n1)
+crlf "$webp/COPYING" "$webp/PATENTS" >"$STAGE/licenses/libwebp.txt"
 # The MinGW-w64 runtime linked in (start-up code, winpthreads).
 crlf /usr/share/doc/mingw-w64-common/copyright >"$STAGE/licenses/mingw-w64.txt"
 

@@ -17,7 +17,8 @@ import sys, zipfile
 archive, product = sys.argv[1], sys.argv[2]
 want = sorted("Veldmuro/" + n for n in [
     "veldmuro.exe", "ЧИТАЙМЕНЯ.txt", "LICENSE.txt", "licenses/libjpeg-turbo.txt",
-    "licenses/giflib.txt", "licenses/mingw-w64.txt"])
+    "licenses/giflib.txt", "licenses/mingw-w64.txt", "licenses/zlib.txt",
+    "licenses/libpng.txt", "licenses/libwebp.txt"])
 with zipfile.ZipFile(archive) as z:
     got = sorted(z.namelist())
     if got != want:

@@ -51,6 +51,26 @@ bool On(const std::string& value) {
   return v == "1" || v == "YES" || v == "ON" || v == "TRUE";
 }
 
+// Names from `names` separated by commas, blanks allowed, in any letter case:
+// bit i for names[i]. Nothing when a part is none of them.
+std::optional<unsigned> NameSet(std::string_view value, std::initializer_list<const char*> names) {
+  unsigned set = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = value.find(',', start);
+    const std::string part = Upper(value.substr(start, comma - start));
+    unsigned bit = 1;
+    for (const char* name : names) {
+      if (part == name) break;
+      bit <<= 1;
+    }
+    if (bit >= 1u << names.size()) return std::nullopt;
+    set |= bit;
+    if (comma == std::string_view::npos) return set;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 std::optional<HotKey> ParseHotKey(std::string_view text) {
@@ -84,6 +104,8 @@ Options Read(const IniText& ini) {
   o.hotkeys = !Off(value("Hotkeys"));
   o.folders = On(value("Folders"));
   o.shuffle = On(value("Shuffle"));
+  if (const auto formats = NameSet(value("Formats"), {"PNG", "WEBP"}))
+    o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
   const std::string stretch = Upper(value("Stretch"));
   if (stretch == "FILL") o.stretch = Stretch::kFill;
   if (stretch == "FIT") o.stretch = Stretch::kFit;
@@ -91,6 +113,13 @@ Options Read(const IniText& ini) {
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;
   return o;
+}
+
+std::string PictureFilter(const picture::ExtraFormats& formats) {
+  std::string masks = "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html";
+  if (formats.png) masks += ";*.png";
+  if (formats.webp) masks += ";*.webp";
+  return "Все поддерживаемые типы (" + masks + ")|" + masks + "|Все файлы|*.*";
 }
 
 }  // namespace extras

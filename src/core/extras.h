@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/picture_decode.h"
+
 class IniText;
 
 namespace extras {
@@ -38,8 +40,9 @@ enum class Stretch { kStretch, kFill, kFit };
 struct Options {
   bool reapply = true;  // put the wallpaper back after the system changed the desktop
   Stretch stretch = Stretch::kStretch;
-  bool folders = false;  // a dropped folder adds the pictures inside it
-  bool shuffle = false;  // ticks and Next in a random order
+  bool folders = false;           // a dropped folder adds the pictures inside it
+  bool shuffle = false;           // ticks and Next in a random order
+  picture::ExtraFormats formats;  // PNG and WebP taken like the other pictures
   bool hotkeys = true;
   HotKey next{kControl | kAlt | kShift, kRight};
   HotKey prev{kControl | kAlt | kShift, kLeft};
@@ -49,7 +52,12 @@ struct Options {
 // The section's values over the defaults: `Reapply` and `Hotkeys` are off for
 // "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
-// letter case; a value or combination that cannot be read keeps its default.
+// letter case; `Formats` names "png", "webp" or both, separated by commas; a
+// value or combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
+
+// The picture dialog's filter: the program's own, with the formats turned on
+// added to its first choice.
+std::string PictureFilter(const picture::ExtraFormats& formats);
 
 }  // namespace extras

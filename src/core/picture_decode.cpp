@@ -12,11 +12,13 @@ extern "C" {
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <png.h>
+#include <webp/decode.h>
 }
 
 namespace picture {
 
-Format FormatOf(std::string_view path) {
+Format FormatOf(std::string_view path, ExtraFormats extra) {
   std::string ext(text::ExtractFileExt(path));
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (ext == ".bmp") return Format::kBmp;
@@ -25,6 +27,8 @@ Format FormatOf(std::string_view path) {
   if (ext == ".emf") return Format::kEmf;
   if (ext == ".jpg" || ext == ".jpeg") return Format::kJpeg;
   if (ext == ".gif") return Format::kGif;
+  if (ext == ".png" && extra.png) return Format::kPng;
+  if (ext == ".webp" && extra.webp) return Format::kWebp;
   return Format::kUnknown;
 }
 
@@ -75,11 +79,11 @@ bool Reducer::Start(Size source, Size target) {
   return true;
 }
 
-void Reducer::AddRow(int y, const uint8_t* bgr) {
-  if (y < 0 || y >= source_.height) return;
+void Reducer::AddSpan(int y, int x0, int step, const uint8_t* bgr, int count) {
+  if (y < 0 || y >= source_.height || x0 < 0 || step < 1) return;
   const size_t ty = static_cast<size_t>(int64_t{y} * target_.height / source_.height);
   uint64_t* row = sums_.data() + ty * static_cast<size_t>(target_.width) * 3;
-  for (int x = 0; x < source_.width; ++x, bgr += 3) {
+  for (int i = 0, x = x0; i < count && x < source_.width; ++i, x += step, bgr += 3) {
     uint64_t* p = row + static_cast<size_t>(column_[static_cast<size_t>(x)]) * 3;
     p[0] += bgr[0];
     p[1] += bgr[1];
@@ -245,6 +249,14 @@ class RowSink {
   void Done(int y) {
     if (reduce_) reducer_.AddRow(y, scratch_.data());
   }
+  // `count` pixels of row y at columns x0, x0 + step, ...
+  void Span(int y, int x0, int step, const uint8_t* bgr, int count) {
+    if (reduce_) return reducer_.AddSpan(y, x0, step, bgr, count);
+    if (y < 0 || y >= pixels_.height) return;
+    uint8_t* row = pixels_.Row(y);
+    for (int i = 0, x = x0; i < count && x < pixels_.width; ++i, x += step, bgr += 3)
+      std::memcpy(row + static_cast<size_t>(x) * 3, bgr, 3);
+  }
   Pixels Finish() { return reduce_ ? reducer_.Finish() : std::move(pixels_); }
 
  private:
@@ -387,7 +399,7 @@ const char* GifReason(int code) {
 // `canvas`, handing each canvas row to `sink` once, whole, in the order the file
 // gives them (interlaced frames give theirs in four passes).
 bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink, RowSink* coverage,
-                  std::string& error) {
+                  const Background& background, std::string& error) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map) {
@@ -401,13 +413,16 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
   const size_t row_bytes = static_cast<size_t>(canvas.width) * 3;
   std::vector<bool> covered(static_cast<size_t>(canvas.height), false);
+  auto blank = [&](uint8_t* row) {
+    for (size_t i = 0; i < row_bytes; i += 3) std::memcpy(row + i, background.bgr, 3);
+  };
   auto put_line = [&](int y) {
     int cy = d.Top + y;
     if (cy < 0 || cy >= canvas.height || covered[static_cast<size_t>(cy)]) return;
     covered[static_cast<size_t>(cy)] = true;
     uint8_t* row = sink.Row(cy);
     uint8_t* covered_row = coverage ? coverage->Row(cy) : nullptr;
-    std::memset(row, 255, row_bytes);
+    blank(row);
     if (covered_row) std::memset(covered_row, 0, row_bytes);
     for (int x = 0; x < d.Width; ++x) {
       int cx = d.Left + x, idx = line[static_cast<size_t>(x)];
@@ -432,10 +447,11 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
       put_line(y);
     }
   }
-  // Transparent and uncovered parts show white, as on a blank page.
+  // Transparent and uncovered parts show the background (white, as on a blank
+  // page, unless asked otherwise).
   for (int y = 0; y < canvas.height; ++y) {
     if (covered[static_cast<size_t>(y)]) continue;
-    std::memset(sink.Row(y), 255, row_bytes);
+    blank(sink.Row(y));
     sink.Done(y);
     if (coverage) {
       std::memset(coverage->Row(y), 0, row_bytes);
@@ -448,7 +464,7 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
 }  // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
-               const CoverFor& cover_for, bool want_coverage) {
+               const CoverFor& cover_for, bool want_coverage, Background background) {
   GifSource src{data, size};
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, GifRead, &code));
@@ -509,7 +525,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
         return false;
       }
       if (!DrawGifFrame(gif.get(), transparent, result.size, sink,
-                        see_through ? &coverage : nullptr, error))
+                        see_through ? &coverage : nullptr, background, error))
         return false;
       result.pixels = sink.Finish();
       if (see_through) result.coverage = coverage.Finish();
@@ -519,13 +535,238 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
   }
 }
 
+namespace {
+
+// `count` pixels of blue, green, red and alpha laid over `background`, and, with
+// `cover`, how much of each they cover.
+void LayOver(const uint8_t* bgra, int count, const Background& background, uint8_t* bgr,
+             uint8_t* cover) {
+  for (int i = 0; i < count; ++i, bgra += 4, bgr += 3) {
+    const int a = bgra[3];
+    for (int c = 0; c < 3; ++c)
+      bgr[c] = static_cast<uint8_t>((bgra[c] * a + background.bgr[c] * (255 - a) + 127) / 255);
+    if (cover) {
+      std::memset(cover, a, 3);
+      cover += 3;
+    }
+  }
+}
+
+// As libjpeg, libpng reports a fatal error through a function that must not
+// return: it jumps back past RunPng, so everything lives in this block.
+struct PngJob {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::jmp_buf jump;
+  char message[200] = {};
+  const uint8_t* data;
+  size_t left;
+  const CoverFor* cover_for;
+  bool want_coverage;
+  Background background;
+  Decoded result;
+  RowSink sink, coverage;
+  std::vector<uint8_t> row, bgr, cover;
+};
+
+void PngFail(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  std::snprintf(job->message, sizeof job->message, "%s", message ? message : "PNG decoding failed");
+  std::longjmp(job->jump, 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (n > job->left) png_error(png, "PNG file is truncated");
+  std::memcpy(out, job->data, n);
+  job->data += n;
+  job->left -= n;
+}
+
+void RunPng(PngJob* job) {
+  png_structp png = job->png;
+  png_infop info = job->info;
+  png_set_read_fn(png, job, PngRead);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+  if (w == 0 || h == 0 || uint64_t{w} * h > static_cast<uint64_t>(kMaxPixels))
+    png_error(png, "Picture too large");
+  job->result.size = {static_cast<int>(w), static_cast<int>(h)};
+  const bool alpha =
+      (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  // Whatever the file holds, rows come as 8-bit blue, green, red and alpha.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+  // Without interlace handling an interlaced picture comes pass by pass, each
+  // pixel once, which the sinks take in any order: the picture is never held.
+  png_read_update_info(png, info);
+  const Size size = job->result.size;
+  const bool see_through = alpha && job->want_coverage;
+  if (!job->sink.Start(size, *job->cover_for) ||
+      (see_through && !job->coverage.Start(size, *job->cover_for)))
+    png_error(png, "Picture too large");
+  job->row.resize(png_get_rowbytes(png, info));
+  job->bgr.resize(static_cast<size_t>(w) * 3);
+  if (see_through) job->cover.resize(static_cast<size_t>(w) * 3);
+  const int passes = interlace == PNG_INTERLACE_NONE ? 1 : PNG_INTERLACE_ADAM7_PASSES;
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool whole = passes == 1;
+    const png_uint_32 rows = whole ? h : PNG_PASS_ROWS(h, pass);
+    const png_uint_32 cols = whole ? w : PNG_PASS_COLS(w, pass);
+    if (rows == 0 || cols == 0) continue;
+    const int x0 = whole ? 0 : PNG_PASS_START_COL(pass);
+    const int dx = whole ? 1 : 1 << PNG_PASS_COL_SHIFT(pass);
+    for (png_uint_32 r = 0; r < rows; ++r) {
+      png_read_row(png, job->row.data(), nullptr);
+      const int y = static_cast<int>(whole ? r : PNG_ROW_FROM_PASS_ROW(r, pass));
+      LayOver(job->row.data(), static_cast<int>(cols), job->background, job->bgr.data(),
+              see_through ? job->cover.data() : nullptr);
+      job->sink.Span(y, x0, dx, job->bgr.data(), static_cast<int>(cols));
+      if (see_through) job->coverage.Span(y, x0, dx, job->cover.data(), static_cast<int>(cols));
+    }
+  }
+  job->result.pixels = job->sink.Finish();
+  if (see_through) job->result.coverage = job->coverage.Finish();
+}
+
+const char* WebpReason(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "Picture too large";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "WebP feature not supported";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "WebP file is truncated";
+    default:
+      return "Not a WebP picture, or a damaged one";
+  }
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+               std::string& error, bool coverage, Background background) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    error = "Not a PNG picture";
+    return false;
+  }
+  auto job = std::make_unique<PngJob>();
+  job->data = data;
+  job->left = size;
+  job->cover_for = &cover_for;
+  job->want_coverage = coverage;
+  job->background = background;
+  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), PngFail, PngWarn);
+  if (job->png) job->info = png_create_info_struct(job->png);
+  if (!job->info) {
+    png_destroy_read_struct(&job->png, nullptr, nullptr);
+    error = "Out of memory";
+    return false;
+  }
+  const bool ok = setjmp(job->jump) == 0;
+  if (ok) RunPng(job.get());
+  png_destroy_read_struct(&job->png, &job->info, nullptr);
+  if (!ok) {
+    error = job->message;
+    return false;
+  }
+  out = std::move(job->result);
+  return true;
+}
+
+bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+                std::string& error, bool coverage, Background background) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) {
+    error = "WebP decoder mismatch";
+    return false;
+  }
+  VP8StatusCode status = WebPGetFeatures(data, size, &config.input);
+  if (status != VP8_STATUS_OK) {
+    error = WebpReason(status);
+    return false;
+  }
+  if (config.input.has_animation) {
+    error = "Animated WebP is not supported";
+    return false;
+  }
+  Decoded result;
+  result.size = {config.input.width, config.input.height};
+  if (int64_t{result.size.width} * result.size.height > kMaxPixels) {
+    error = "Picture too large";
+    return false;
+  }
+  // libwebp scales while it decodes, a row at a time, so only the reduced
+  // picture is ever held (a lossless one is held whole inside libwebp).
+  const Size target = ReducedSize(result.size, cover_for);
+  if (target != result.size) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = target.width;
+    config.options.scaled_height = target.height;
+  }
+  const bool alpha = config.input.has_alpha != 0;
+  std::vector<uint8_t> bgra;
+  Pixels& px = result.pixels;
+  if (!px.Allocate(target.width, target.height)) {
+    error = "Picture too large";
+    return false;
+  }
+  WebPDecBuffer& buffer = config.output;
+  buffer.is_external_memory = 1;
+  if (alpha) {
+    bgra.resize(static_cast<size_t>(target.width) * 4 * target.height);
+    buffer.colorspace = MODE_BGRA;
+    buffer.u.RGBA.rgba = bgra.data();
+    buffer.u.RGBA.stride = target.width * 4;
+    buffer.u.RGBA.size = bgra.size();
+  } else {
+    buffer.colorspace = MODE_BGR;
+    buffer.u.RGBA.rgba = px.data.data();
+    buffer.u.RGBA.stride = static_cast<int>(px.stride);
+    buffer.u.RGBA.size = px.data.size();
+  }
+  status = WebPDecode(data, size, &config);
+  WebPFreeDecBuffer(&buffer);
+  if (status != VP8_STATUS_OK) {
+    error = WebpReason(status);
+    return false;
+  }
+  if (alpha) {
+    if (coverage && !result.coverage.Allocate(target.width, target.height)) {
+      error = "Picture too large";
+      return false;
+    }
+    for (int y = 0; y < target.height; ++y)
+      LayOver(bgra.data() + static_cast<size_t>(y) * target.width * 4, target.width, background,
+              px.Row(y), coverage ? result.coverage.Row(y) : nullptr);
+  }
+  out = std::move(result);
+  return true;
+}
+
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error, bool coverage) {
+            std::string& error, bool coverage, Background background) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  if (format == Format::kJpeg) return DecodeJpeg(bytes, file.size(), cover_for, out, error);
-  if (format == Format::kGif) return DecodeGif(bytes, file.size(), out, error, cover_for, coverage);
-  error = "Not a JPEG or GIF picture";
-  return false;
+  switch (format) {
+    case Format::kJpeg:
+      return DecodeJpeg(bytes, file.size(), cover_for, out, error);
+    case Format::kGif:
+      return DecodeGif(bytes, file.size(), out, error, cover_for, coverage, background);
+    case Format::kPng:
+      return DecodePng(bytes, file.size(), cover_for, out, error, coverage, background);
+    case Format::kWebp:
+      return DecodeWebp(bytes, file.size(), cover_for, out, error, coverage, background);
+    default:
+      error = "Not a JPEG, GIF, PNG or WebP picture";
+      return false;
+  }
 }
 
 bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& out,

@@ -1,5 +1,6 @@
 // Picture decoding without windows.h: the choice of decoder by extension, and the
-// JPEG and GIF decoders over bytes in memory, so they run (and are fuzzed) natively.
+// JPEG, GIF, PNG and WebP decoders over bytes in memory, so they run (and are
+// fuzzed) natively.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,19 @@
 
 namespace picture {
 
-enum class Format { kUnknown, kBmp, kIco, kWmf, kEmf, kJpeg, kGif };
+enum class Format { kUnknown, kBmp, kIco, kWmf, kEmf, kJpeg, kGif, kPng, kWebp };
 
-// By the extension alone (ExtractFileExt, compared lower-cased); anything else,
-// htm and html included, is kUnknown.
-Format FormatOf(std::string_view path);
+// The formats the program takes only when the user turns them on.
+struct ExtraFormats {
+  bool png = false;
+  bool webp = false;
+  bool operator==(const ExtraFormats&) const = default;
+};
+
+// By the extension alone (ExtractFileExt, compared lower-cased): png and webp
+// only where `extra` turns them on; anything else, htm and html included, is
+// kUnknown.
+Format FormatOf(std::string_view path, ExtraFormats extra = {});
 
 struct Size {
   int width = 0;
@@ -38,11 +47,17 @@ struct Pixels {
 struct Decoded {
   Size size;      // the picture's own size, as its file states it
   Pixels pixels;  // the decoded pixels, possibly reduced (see DecodeJpeg)
-  // For a picture with transparent parts (a GIF's transparent colour): how much
-  // of each pixel the picture covers, 255 whole to 0 not at all, in all three
-  // channels, at the pixels' size; `pixels` then shows white where it does not
-  // cover. Empty for an opaque picture.
+  // For a picture with transparent parts (a GIF's transparent colour, a PNG's
+  // or WebP's alpha): how much of each pixel the picture covers, 255 whole to 0
+  // not at all, in all three channels, at the pixels' size; `pixels` are then
+  // the picture laid over the background (white unless asked otherwise). Empty
+  // for an opaque picture.
   Pixels coverage;
+};
+
+// What a decoder lays a picture's transparent parts over: blue, green, red.
+struct Background {
+  uint8_t bgr[3] = {255, 255, 255};
 };
 
 // The largest picture we agree to hold in memory at once.
@@ -66,7 +81,20 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 // the whole canvas is never held.
 // With `coverage`, a picture with a transparent colour also gives what it covers.
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
-               const CoverFor& cover_for = nullptr, bool coverage = false);
+               const CoverFor& cover_for = nullptr, bool coverage = false,
+               Background background = {});
+
+// PNG through libpng, rows (and an interlaced picture's passes) reduced on the
+// way to what `cover_for` asks, so a large picture is never held whole. Alpha
+// and a transparent colour are laid over `background`; with `coverage` the
+// transparency is given as well.
+bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+               std::string& error, bool coverage = false, Background background = {});
+
+// A still WebP (lossy or lossless) through libwebp, scaled while decoding to
+// what `cover_for` asks. Alpha as for PNG. An animation is refused.
+bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+                std::string& error, bool coverage = false, Background background = {});
 
 // What a BMP file's headers say, checked against the file's size.
 struct BmpLayout {
@@ -104,7 +132,10 @@ class Reducer {
   // cannot be held.
   bool Start(Size source, Size target);
   // Row y of the source: source.width pixels, blue, green, red.
-  void AddRow(int y, const uint8_t* bgr);
+  void AddRow(int y, const uint8_t* bgr) { AddSpan(y, 0, 1, bgr, source_.width); }
+  // `count` pixels of row y at columns x0, x0 + step, ...: a pass of an
+  // interlaced picture.
+  void AddSpan(int y, int x0, int step, const uint8_t* bgr, int count);
   // The averaged target; the reducer is spent.
   Pixels Finish();
 
@@ -144,10 +175,10 @@ Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_
 // picture is larger in either direction, clipped to the picture; else `full`.
 Size ReducedSize(Size full, const CoverFor& cover_for);
 
-// A whole JPEG or GIF file by `format`, reduced for `cover_for` where it can be;
-// any other format is refused with a reason.
+// A whole JPEG, GIF, PNG or WebP file by `format`, reduced for `cover_for` where
+// it can be; any other format is refused with a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error, bool coverage = false);
+            std::string& error, bool coverage = false, Background background = {});
 
 // A complete bottom-up 24-bit BMP file of `pixels`.
 std::string EncodeBmp24(const Pixels& pixels);

@@ -66,11 +66,11 @@ void AddingSession::Prune() {
   }
 }
 
-bool AcceptedForDrop(std::string_view path) {
+bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra) {
   const std::string ext = text::UpperCaseCyr(text::ExtractFileExt(path));
   for (const char* ok : {".BMP", ".JPG", ".JPEG", ".GIF", ".HTM", ".HTML"})
     if (ext == ok) return true;
-  return false;
+  return (extra.png && ext == ".PNG") || (extra.webp && ext == ".WEBP");
 }
 
 bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_path) {
@@ -80,12 +80,12 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 }
 
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const FileExistsFn& exists) {
+               const FileExistsFn& exists, picture::ExtraFormats extra) {
   ListUpdate update(list);
   AddingSession session(list, exists);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);
-    if (AcceptedForDrop(path) && !session.Contains(path)) session.Add(path);
+    if (AcceptedForDrop(path, extra) && !session.Contains(path)) session.Add(path);
     session.Prune();
   }
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/picture_decode.h"
 #include "list/list_routines.h"
 
 namespace listops {
@@ -45,8 +46,9 @@ class AddingSession {
   int exists_queries_ = 0;
 };
 
-// Whether a dropped path has one of the six extensions the list takes.
-bool AcceptedForDrop(std::string_view path);
+// Whether a dropped path has one of the six extensions the list takes, or the
+// extension of a format `extra` turns on.
+bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra = {});
 
 // Whether a file's short (8.3) name, standing in for a long name the code page
 // cannot hold, still says what kind of file it is: its extension is the long
@@ -58,6 +60,6 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 // accepted path the list does not hold yet is added, and a pruning pass follows
 // every item, accepted or not.
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const FileExistsFn& exists);
+               const FileExistsFn& exists, picture::ExtraFormats extra = {});
 
 }  // namespace listops

@@ -12,8 +12,8 @@ using picture::Format;
 
 struct Picture::Content {
   picture::Size size;
-  picture::Pixels pixels;    // JPEG and GIF
-  picture::Pixels coverage;  // a GIF's, where it has a transparent colour
+  picture::Pixels pixels;    // JPEG, GIF, PNG and WebP
+  picture::Pixels coverage;  // where the picture has transparent parts
   ScopedBitmap bitmap;
   ScopedIcon icon;
   ScopedMetafile metafile;
@@ -164,7 +164,7 @@ Picture::~Picture() = default;
 
 void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cover_for) {
   std::unique_ptr<Content> next;
-  const Format format = picture::FormatOf(path);
+  const Format format = picture::FormatOf(path, formats);
   switch (format) {
     case Format::kBmp:
       next = LoadBitmap(path, cover_for);
@@ -180,6 +180,8 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
       break;
     case Format::kJpeg:
     case Format::kGif:
+    case Format::kPng:
+    case Format::kWebp:
       next = LoadDecoded(path, format, cover_for);
       break;
     case Format::kUnknown:

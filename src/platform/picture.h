@@ -29,6 +29,9 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
+  // The formats beyond the program's own that LoadFromFile takes.
+  picture::ExtraFormats formats;
+
   // Chooses the decoder by extension; an unknown one is refused before the file
   // is opened. The new picture replaces the current one only once it has loaded
   // whole; any failure throws and keeps the current one. `cover_for` lets a

@@ -68,23 +68,30 @@ bool PrepareFolderOf(const std::string& path) {
 // screen, goes as it is; a JPEG or GIF as a bitmap of its own size; a centred
 // picture larger than the screen as the screen's share of its middle; and any
 // stretched picture as a bitmap of the primary screen's size, stretched, filled
-// or fitted as `stretch` says (the bars of a fit in the desktop's colour).
+// or fitted as `stretch` says (the bars of a fit in the desktop's colour). A
+// PNG or WebP, where `formats` turns it on, goes as a JPEG does, laid over the
+// desktop's colour.
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
 bool ThroughSystem(const std::string& path, const std::string& desktop, int style,
-                   extras::Stretch stretch, const std::string& bitmap_path) {
-  const picture::Format format = picture::FormatOf(path);
+                   const extras::Options& options, const std::string& bitmap_path) {
+  using picture::Format;
+  const Format format = picture::FormatOf(path, options.formats);
+  const extras::Stretch stretch = options.stretch;
   const bool centred = style == 0, stretched = style == 2;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   auto larger = [screen](picture::Size s) {
     return s.width > screen.width || s.height > screen.height;
   };
-  if (format == picture::Format::kBmp && !desktop.empty() && !stretched &&
+  if (format == Format::kBmp && !desktop.empty() && !stretched &&
       !(centred && larger(BitmapSize(path))))
     return SetThroughSystem(desktop);
-  if (format != picture::Format::kBmp && format != picture::Format::kJpeg &&
-      format != picture::Format::kGif)
+  if (format != Format::kBmp && format != Format::kJpeg && format != Format::kGif &&
+      format != Format::kPng && format != Format::kWebp)
     return false;
+  const COLORREF desktop_colour = GetSysColor(COLOR_DESKTOP);
+  const picture::Background behind{
+      {GetBValue(desktop_colour), GetGValue(desktop_colour), GetRValue(desktop_colour)}};
   // Where the picture will lie on the screen, for its size as decoded.
   auto place = [screen, stretch](picture::Size size) {
     if (stretch == extras::Stretch::kFill) return picture::FillScreen(size, screen);
@@ -99,20 +106,20 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
     };
   picture::Decoded decoded;
   std::string error;
-  if (format != picture::Format::kBmp) {
-    if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error)) return false;
+  if (format != Format::kBmp) {
+    // A GIF's transparent colour stays white, as it always has.
+    if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error, false,
+                         format == Format::kGif ? picture::Background{} : behind))
+      return false;
   } else if (!ReadPlainBitmap(path, cover, decoded, error)) {
     // A run-length bitmap is not read here: it goes as it is.
     return error.empty() && !desktop.empty() && SetThroughSystem(desktop);
   }
-  const COLORREF desktop_colour = GetSysColor(COLOR_DESKTOP);
-  const uint8_t bars[3] = {GetBValue(desktop_colour), GetGValue(desktop_colour),
-                           GetRValue(desktop_colour)};
   const picture::Size held{decoded.pixels.width, decoded.pixels.height};
-  const picture::Pixels pixels = stretched
-                                     ? picture::Compose(decoded.pixels, screen, place(held), bars)
-                                 : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
-                                           : std::move(decoded.pixels);
+  const picture::Pixels pixels =
+      stretched ? picture::Compose(decoded.pixels, screen, place(held), behind.bgr)
+      : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
+                : std::move(decoded.pixels);
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
   return SetThroughSystem(bitmap_path);
@@ -121,7 +128,7 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
 }  // namespace
 
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
-                    extras::Stretch stretch) {
+                    const extras::Options& options) {
   if (!files::FileExists(path)) return false;
   try {
     TRegistry reg(HKEY_CURRENT_USER);
@@ -131,14 +138,14 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     if (style == 1) reg.WriteString("TileWallpaper", "1");
     // Fill and fit as the desktop of Windows 7 and later knows them.
     if (style == 2)
-      reg.WriteString("WallpaperStyle", stretch == extras::Stretch::kFill  ? "10"
-                                        : stretch == extras::Stretch::kFit ? "6"
-                                                                           : "2");
+      reg.WriteString("WallpaperStyle", options.stretch == extras::Stretch::kFill  ? "10"
+                                        : options.stretch == extras::Stretch::kFit ? "6"
+                                                                                   : "2");
     reg.CloseKey();
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
     return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
-           ThroughSystem(path, desktop, style, stretch, bitmap_path);
+           ThroughSystem(path, desktop, style, options, bitmap_path);
   } catch (...) {
     return false;
   }

@@ -14,8 +14,9 @@
 // else); a page has no such way. A path past MAX_PATH, which neither takes,
 // goes as its short form, or where even that is too long, as the bitmap.
 // True only when one of the two accepted the wallpaper.
-// `stretch` (an addition, off by default) makes style 2 fill or fit the screen
-// instead: WallpaperStyle "10" or "6", and a bitmap composed so where the
-// component is missing.
+// The additions (off by default): `options.stretch` makes style 2 fill or fit
+// the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so
+// where the component is missing; `options.formats` lets a PNG or WebP be
+// converted too, its transparent parts laid over the desktop's colour.
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
-                    extras::Stretch stretch = extras::Stretch::kStretch);
+                    const extras::Options& options = {});

@@ -43,7 +43,7 @@ void TForm1::WMDropFiles(HDROP drop) {
       // taken as a dropped file is.
       std::vector<std::string> inside;
       for (const std::wstring& file : files::FilesBelow(path))
-        if (std::string name = PictureName(file); listops::AcceptedForDrop(name))
+        if (std::string name = PictureName(file); listops::AcceptedForDrop(name, extras_.formats))
           inside.push_back(std::move(name));
       ListBox::SortLikeTheList(inside);
       items.insert(items.end(), std::make_move_iterator(inside.begin()),
@@ -55,5 +55,6 @@ void TForm1::WMDropFiles(HDROP drop) {
   DragFinish(drop);
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; }, files::FileExists);
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, files::FileExists,
+      extras_.formats);
 }

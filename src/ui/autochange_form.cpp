@@ -74,7 +74,7 @@ void TForm1::ApplyCurrent() {
 
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
-  ApplyWallpaper(path, style, SystemWallpaperPath(), extras_.stretch);
+  ApplyWallpaper(path, style, SystemWallpaperPath(), extras_);
 }
 
 void TForm1::SpeedButton5Click() {

@@ -15,6 +15,13 @@ constexpr UINT kReapplyDelayMs = 1500;
 enum HotKeyId : int { kNextKey = 1, kPrevKey, kStartStopKey };
 }  // namespace
 
+void TForm1::TakeExtras(const extras::Options& options) {
+  extras_ = options;
+  // PNG and WebP, where turned on, wherever a picture is taken or shown.
+  Image1.picture.formats = extras_.formats;
+  OpenPictureDialog1.Filter = extras::PictureFilter(extras_.formats);
+}
+
 void TForm1::StartExtras() {
   if (extras_.reapply) WTSRegisterSessionNotification(Handle(), NOTIFY_FOR_THIS_SESSION);
   if (!extras_.hotkeys) return;

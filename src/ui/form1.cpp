@@ -156,9 +156,7 @@ void TForm1::CreateControls() {
   PopupMenu1.Add("Запустить/Остановить автосмену обоев", [this] { N1Click(); });
   PopupMenu1.Add("");
   PopupMenu1.Add("Выход", [this] { PMExitClick(); });
-  OpenPictureDialog1.Filter =
-      "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
-      "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*";
+  OpenPictureDialog1.Filter = extras::PictureFilter({});
   OpenDialog1.Filter = "Текстовые документы (*.txt)|*.txt|Все файлы|*.*";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
   SaveDialog1.Filter = "Текстовые документы (*.txt)|*.txt";

@@ -162,8 +162,9 @@ class TForm1 : public Window {
   void UpdatePreview();
 
   // Additions, set by the settings file's [Extras] section: the wallpaper put
-  // back after the system changed the desktop, global hotkeys, and the
-  // shuffled order: extras_form.cpp.
+  // back after the system changed the desktop, global hotkeys, the shuffled
+  // order and the formats beyond the program's own: extras_form.cpp.
+  void TakeExtras(const extras::Options& options);
   void StartExtras();
   void StopExtras();
   void ScheduleReapply();

@@ -25,7 +25,7 @@ void TForm1::FormCreate() {
   LoadSettings();
   // The additions' options before anything below can apply a wallpaper (a
   // resumed auto-change ticks while its toast slides).
-  extras_ = ReadExtras(SettingsPath());
+  TakeExtras(ReadExtras(SettingsPath()));
   SpeedButton1.SetGlyph(&ImageList1, glyphs::kSkipBack);
   SpeedButton2.SetGlyph(&ImageList1, glyphs::kSkipForward);
   SpeedButton3.SetGlyph(&ImageList1, glyphs::kPlay);

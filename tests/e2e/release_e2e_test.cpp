@@ -83,7 +83,8 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   ASSERT_EQ(RunAndWait("\"" + setup + "\" /S", 300000), 0);
   EXPECT_EQ(testutil::ReadBytes(exe), testutil::ReadBytes(product)) << "the tested build";
   for (const char* f : {"uninstall.exe", "LICENSE.txt", "ЧИТАЙМЕНЯ.txt", "licenses\\giflib.txt",
-                        "licenses\\libjpeg-turbo.txt", "licenses\\mingw-w64.txt"})
+                        "licenses\\libjpeg-turbo.txt", "licenses\\mingw-w64.txt",
+                        "licenses\\zlib.txt", "licenses\\libpng.txt", "licenses\\libwebp.txt"})
     EXPECT_TRUE(testutil::Exists(folder + "\\" + f)) << f;
   EXPECT_TRUE(testutil::Exists(shortcut));
   EXPECT_EQ(Uninstall("DisplayName"), "Veldmuro");

@@ -8,6 +8,8 @@
 extern "C" {
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
 }
 
 namespace fixtures {
@@ -38,6 +40,66 @@ picture::Pixels MakeGrainyPixels(int w, int h) {
     b = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
   return px;
+}
+
+std::string EncodePng(const picture::Pixels& px, PngKind kind, const AlphaAt& alpha) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("PNG fixture failed");
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
+  const int colour =
+      (kind.gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB) | (alpha ? PNG_COLOR_MASK_ALPHA : 0);
+  const int bytes = kind.sixteen ? 2 : 1;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(px.width), static_cast<png_uint_32>(px.height),
+               kind.sixteen ? 16 : 8, colour,
+               kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(px.height));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < px.height; ++y) {
+    std::vector<uint8_t>& row = rows[static_cast<size_t>(y)];
+    for (int x = 0; x < px.width; ++x) {
+      const uint8_t* p = px.Row(y) + x * 3;
+      std::vector<uint8_t> samples =
+          kind.gray ? std::vector<uint8_t>{p[1]} : std::vector<uint8_t>{p[2], p[1], p[0]};
+      if (alpha) samples.push_back(alpha(x, y));
+      // 16-bit samples repeat the byte, so they narrow back to it exactly.
+      for (uint8_t v : samples)
+        for (int b = 0; b < bytes; ++b) row.push_back(v);
+    }
+    pointers.push_back(row.data());
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::string EncodeWebp(const picture::Pixels& px, bool lossless, const AlphaAt& alpha) {
+  std::vector<uint8_t> bgra;
+  for (int y = 0; y < px.height; ++y)
+    for (int x = 0; x < px.width; ++x) {
+      const uint8_t* p = px.Row(y) + x * 3;
+      bgra.insert(bgra.end(), {p[0], p[1], p[2], alpha ? alpha(x, y) : uint8_t{255}});
+    }
+  uint8_t* data = nullptr;
+  const size_t size =
+      lossless ? WebPEncodeLosslessBGRA(bgra.data(), px.width, px.height, px.width * 4, &data)
+               : WebPEncodeBGRA(bgra.data(), px.width, px.height, px.width * 4, 90, &data);
+  if (size == 0) throw std::runtime_error("WebP fixture failed");
+  std::string out(reinterpret_cast<char*>(data), size);
+  WebPFree(data);
+  return out;
 }
 
 std::string EncodeJpeg(const picture::Pixels& px, int quality, bool progressive, bool gray) {

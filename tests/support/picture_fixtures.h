@@ -34,6 +34,24 @@ struct GifLayout {
 };
 std::string EncodeGif(const GifLayout& layout);
 
+// How much of pixel (x, y) a picture covers, 255 whole to 0 not at all.
+using AlphaAt = std::function<uint8_t(int x, int y)>;
+
+// A PNG of `pixels`: 8 or 16 bits per channel, colour or gray (the green
+// channel), with an alpha channel from `alpha` when given, Adam7-interlaced
+// when asked.
+struct PngKind {
+  bool sixteen = false;
+  bool gray = false;
+  bool interlaced = false;
+};
+std::string EncodePng(const picture::Pixels& pixels, PngKind kind = {},
+                      const AlphaAt& alpha = nullptr);
+
+// A still WebP of `pixels`, lossless or lossy, with alpha from `alpha` when given.
+std::string EncodeWebp(const picture::Pixels& pixels, bool lossless,
+                       const AlphaAt& alpha = nullptr);
+
 // A BMP of a given kind: palette kinds store indices into `palette`, packed kinds
 // store values packed with `masks`; `stored(x, y)` gives what pixel (x, y) holds.
 struct BmpKind {

@@ -86,6 +86,31 @@ TEST(Drop, TheCasesThatMatter) {
   }
 }
 
+TEST(Drop, PngAndWebpAreTakenOnlyWhenTurnedOn) {
+  struct Case {
+    const char* path;
+    picture::ExtraFormats extra;
+    bool taken;
+  } cases[] = {
+      {"C:\\p\\b.png", {}, false},
+      {"C:\\p\\b.webp", {}, false},
+      {"C:\\p\\b.PnG", {.png = true}, true},
+      {"C:\\p\\b.png", {.webp = true}, false},
+      {"C:\\p\\b.WEBP", {.webp = true}, true},
+      {"C:\\p\\b.webp", {.png = true}, false},
+      {"C:\\p\\b.webp.txt", {.png = true, .webp = true}, false},
+      {"C:\\p\\b.jpg", {.png = true, .webp = true}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(listops::AcceptedForDrop(c.path, c.extra), c.taken) << c.path;
+    VectorStringList list;
+    listops::DropFiles(
+        list, 1, [&](int) { return std::string(c.path); }, [](const std::string&) { return true; },
+        c.extra);
+    EXPECT_EQ(list.Count(), c.taken ? 1 : 0) << c.path;
+  }
+}
+
 TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
   std::mt19937 rng(7);
   const Strings exts = {".jpg", ".JPEG", ".bmp", ".gif", ".html", ".htm", ".png", ""};

@@ -81,6 +81,42 @@ TEST(ExtrasOptions, StretchIsStretchFillOrFit) {
         << c.value;
 }
 
+TEST(ExtrasOptions, FormatsNamePngWebpOrBoth) {
+  EXPECT_EQ(extras::Options{}.formats, picture::ExtraFormats{});
+  struct Case {
+    const char* value;
+    picture::ExtraFormats want;
+  } cases[] = {
+      {"png", {.png = true}},
+      {"WebP", {.webp = true}},
+      {"png,webp", {.png = true, .webp = true}},
+      {" webp , PNG ", {.png = true, .webp = true}},
+      {"png,png", {.png = true}},
+      {"\"png\"", {.png = true}},
+      {"", {}},
+      {"png,", {}},
+      {"png;webp", {}},
+      {"png,tiff", {}},
+      {"jpg", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extras::Read(IniText::Parse(std::string("[Extras]\r\nFormats=") + c.value)).formats,
+              c.want)
+        << c.value;
+}
+
+TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
+  EXPECT_EQ(extras::PictureFilter({}),
+            "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"
+            "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html|Все файлы|*.*");
+  EXPECT_EQ(extras::PictureFilter({.png = true, .webp = true}),
+            "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.png;*.webp)|"
+            "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.png;*.webp|Все файлы|*.*");
+  EXPECT_EQ(extras::PictureFilter({.webp = true}),
+            "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.webp)|"
+            "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.webp|Все файлы|*.*");
+}
+
 TEST(ExtrasOptions, FoldersAreOffUnlessTurnedOn) {
   EXPECT_FALSE(extras::Options{}.folders);
   for (const char* on : {"1", "yes", "ON", "true"})

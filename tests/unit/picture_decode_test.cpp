@@ -11,6 +11,10 @@
 
 #include "picture_fixtures.h"
 
+extern "C" {
+#include <zlib.h>
+}
+
 using picture::Decoded;
 using picture::Format;
 using picture::Size;
@@ -18,6 +22,12 @@ using picture::Size;
 namespace {
 
 const uint8_t kRed[3] = {0, 0, 255};
+
+// A transparency that varies across the picture, fully clear and fully solid
+// included.
+uint8_t VaryingAlpha(int x, int y) {
+  return static_cast<uint8_t>(x == 0 ? 0 : x == 1 ? 255 : (x * 37 + y * 11) % 256);
+}
 
 std::array<int, 3> PixelAt(const picture::Pixels& px, int x, int y) {
   const uint8_t* p = px.Row(y) + x * 3;
@@ -269,6 +279,9 @@ TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
       fixtures::EncodeGif(
           {.w = 12, .h = 9, .left = 2, .top = 1, .fw = 8, .fh = 6, .interlaced = true}),
       picture::EncodeBmp24(fixtures::MakePixels(9, 7)),
+      fixtures::EncodePng(fixtures::MakePixels(11, 7), {.interlaced = true}, VaryingAlpha),
+      fixtures::EncodeWebp(fixtures::MakePixels(11, 7), false, VaryingAlpha),
+      fixtures::EncodeWebp(fixtures::MakePixels(11, 7), true),
   };
   std::mt19937 rng(2026);
   for (const std::string& seed : seeds) {
@@ -299,6 +312,11 @@ TEST(PictureDecode, RandomlyDamagedFilesNeverCrash) {
           out, error);
       picture::DecodeJpeg(data, file.size(), nullptr, out, error);
       picture::DecodeGif(data, file.size(), out, error);
+      for (Format f : {Format::kPng, Format::kWebp})
+        for (const picture::CoverFor& cover : {picture::CoverFor(), picture::CoverFor([](Size) {
+                                                 return Size{3, 2};
+                                               })})
+          picture::Decode(f, file, cover, out, error, true);
       picture::CheckBmp(data, file.size(), size, error);
     }
   }
@@ -548,5 +566,209 @@ TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
   for (int y : {0, 19}) {
     EXPECT_EQ(at(fill, 0, y), red);
     EXPECT_EQ(at(fill, 19, y), green);
+  }
+}
+
+namespace {
+
+Decoded DecodeOrFail(Format format, const std::string& file, Size cover = {},
+                     picture::Background background = {}) {
+  picture::CoverFor cover_for;
+  if (cover.width) cover_for = [cover](Size) { return cover; };
+  Decoded out;
+  std::string error;
+  EXPECT_TRUE(picture::Decode(format, file, cover_for, out, error, true, background)) << error;
+  return out;
+}
+
+// What a picture of `px` with `alpha` gives over `background`, and what it covers.
+std::array<int, 3> Over(std::array<int, 3> colour, int a, const picture::Background& background) {
+  std::array<int, 3> out;
+  for (int c = 0; c < 3; ++c) out[c] = (colour[c] * a + background.bgr[c] * (255 - a) + 127) / 255;
+  return out;
+}
+
+picture::Pixels Reduced(const picture::Pixels& whole, Size target) {
+  picture::Reducer r;
+  EXPECT_TRUE(r.Start({whole.width, whole.height}, target));
+  for (int y = 0; y < whole.height; ++y) r.AddRow(y, whole.Row(y));
+  return r.Finish();
+}
+
+}  // namespace
+
+TEST(PictureFormat, PngAndWebpOnlyWhereTurnedOn) {
+  struct Case {
+    const char* path;
+    picture::ExtraFormats extra;
+    Format want;
+  } cases[] = {
+      {"C:\\p\\a.png", {}, Format::kUnknown},
+      {"C:\\p\\a.webp", {}, Format::kUnknown},
+      {"C:\\p\\a.PNG", {.png = true}, Format::kPng},
+      {"C:\\p\\a.png", {.webp = true}, Format::kUnknown},
+      {"C:\\p\\a.WebP", {.webp = true}, Format::kWebp},
+      {"C:\\p\\a.webp", {.png = true}, Format::kUnknown},
+      {"C:\\p\\a.jpg", {.png = true, .webp = true}, Format::kJpeg},
+      {"C:\\p.png\\a", {.png = true, .webp = true}, Format::kUnknown},
+  };
+  for (const Case& c : cases) EXPECT_EQ(picture::FormatOf(c.path, c.extra), c.want) << c.path;
+}
+
+TEST(PngDecode, EveryKindGivesItsPixelsAndItsTransparency) {
+  // Odd sizes, so that every pass of an interlaced picture is a partial one.
+  const picture::Pixels px = fixtures::MakeGrainyPixels(13, 9);
+  using fixtures::PngKind;
+  struct Case {
+    const char* name;
+    PngKind kind;
+    bool alpha;
+  } cases[] = {
+      {"colour", {}, false},
+      {"colour, 16 bits", {.sixteen = true}, false},
+      {"gray", {.gray = true}, false},
+      {"colour and alpha", {}, true},
+      {"gray and alpha, 16 bits", {.sixteen = true, .gray = true}, true},
+      {"interlaced colour", {.interlaced = true}, false},
+      {"interlaced colour and alpha", {.interlaced = true}, true},
+  };
+  const picture::Background white, teal{{128, 128, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file =
+        fixtures::EncodePng(px, c.kind, c.alpha ? fixtures::AlphaAt(VaryingAlpha) : nullptr);
+    for (const picture::Background& background : {white, teal}) {
+      const Decoded d = DecodeOrFail(Format::kPng, file, {}, background);
+      ASSERT_EQ(d.size, (Size{13, 9}));
+      ASSERT_EQ(d.pixels.width, 13);
+      EXPECT_EQ(d.coverage.data.empty(), !c.alpha) << "coverage only for a see-through picture";
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) {
+          std::array<int, 3> colour = PixelAt(px, x, y);
+          if (c.kind.gray) colour = {colour[1], colour[1], colour[1]};
+          const int a = c.alpha ? VaryingAlpha(x, y) : 255;
+          ASSERT_EQ(PixelAt(d.pixels, x, y), Over(colour, a, background)) << x << "," << y;
+          if (c.alpha) ASSERT_EQ(PixelAt(d.coverage, x, y), (std::array{a, a, a}));
+        }
+    }
+  }
+}
+
+TEST(PngDecode, ALargePictureIsReducedWhileDecodingAsTheWholeWouldBe) {
+  // Rows, or an interlaced picture's passes, go straight into the reduction:
+  // what comes out is the reduction of the whole picture, pixel for pixel.
+  const picture::Pixels px = fixtures::MakeGrainyPixels(61, 47);
+  for (bool interlaced : {false, true})
+    for (bool alpha : {false, true}) {
+      SCOPED_TRACE(std::string(interlaced ? "interlaced" : "plain") + (alpha ? ", alpha" : ""));
+      const std::string file = fixtures::EncodePng(
+          px, {.interlaced = interlaced}, alpha ? fixtures::AlphaAt(VaryingAlpha) : nullptr);
+      const Decoded whole = DecodeOrFail(Format::kPng, file);
+      for (const Size cover : {Size{10, 7}, Size{61, 20}, Size{5, 47}}) {
+        const Decoded d = DecodeOrFail(Format::kPng, file, cover);
+        EXPECT_EQ(d.size, (Size{61, 47})) << "the picture's own size is kept";
+        EXPECT_EQ(d.pixels.data, Reduced(whole.pixels, cover).data);
+        if (alpha) EXPECT_EQ(d.coverage.data, Reduced(whole.coverage, cover).data);
+      }
+    }
+}
+
+namespace {
+
+// `file` with its header's size changed and its checksum made right again.
+std::string PngOfSize(std::string file, uint32_t w, uint32_t h) {
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put(16, w);
+  put(20, h);
+  put(29,
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 4 + 13)));
+  return file;
+}
+
+}  // namespace
+
+TEST(PngAndWebpDecode, BrokenFilesFailClearlyAndLeaveTheOutputAlone) {
+  const picture::Pixels px = fixtures::MakePixels(32, 24);
+  const std::string png = fixtures::EncodePng(px);
+  const std::string webp = fixtures::EncodeWebp(px, false);
+  const std::string lossless = fixtures::EncodeWebp(px, true);
+  std::string bad_crc = png;
+  bad_crc[30] ^= 1;
+  struct Case {
+    const char* name;
+    Format format;
+    std::string file;
+  } cases[] = {
+      {"empty png", Format::kPng, ""},
+      {"not a png", Format::kPng, "\xFF\xD8\xFF\xE0 not a PNG at all"},
+      {"signature only", Format::kPng, png.substr(0, 8)},
+      {"header's checksum wrong", Format::kPng, bad_crc},
+      {"pixels cut short", Format::kPng, png.substr(0, png.size() - 30)},
+      {"no pixels", Format::kPng, png.substr(0, 33)},
+      {"20000 x 20000", Format::kPng, PngOfSize(png, 20000, 20000)},
+      {"empty webp", Format::kWebp, ""},
+      {"not a webp", Format::kWebp, png},
+      {"riff header only", Format::kWebp, webp.substr(0, 12)},
+      {"lossy cut short", Format::kWebp, webp.substr(0, webp.size() / 2)},
+      {"lossless cut short", Format::kWebp, lossless.substr(0, lossless.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    Decoded out;
+    out.size = {7, 7};
+    std::string error;
+    EXPECT_FALSE(picture::Decode(c.format, c.file, nullptr, out, error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(out.size, (Size{7, 7})) << c.name;
+  }
+}
+
+TEST(WebpDecode, LosslessLossyAndTransparentPicturesGiveTheirPixels) {
+  // Smooth in every channel, so that a lossy file keeps each pixel close.
+  picture::Pixels px = fixtures::MakePixels(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) px.Row(y)[x * 3 + 2] = static_cast<uint8_t>(3 * (x + y));
+  const picture::Background teal{{128, 128, 0}};
+  struct Case {
+    const char* name;
+    bool lossless, alpha;
+    int tolerance;
+  } cases[] = {
+      {"lossless", true, false, 0},
+      {"lossless with alpha", true, true, 0},
+      {"lossy", false, false, 16},
+      {"lossy with alpha", false, true, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file =
+        fixtures::EncodeWebp(px, c.lossless, c.alpha ? fixtures::AlphaAt(VaryingAlpha) : nullptr);
+    const Decoded d = DecodeOrFail(Format::kWebp, file, {}, teal);
+    ASSERT_EQ(d.size, (Size{40, 30}));
+    ASSERT_EQ(d.pixels.width, 40);
+    ASSERT_EQ(d.coverage.data.empty(), !c.alpha);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const int a = c.alpha ? VaryingAlpha(x, y) : 255;
+        ASSERT_TRUE(Near(PixelAt(d.pixels, x, y), Over(PixelAt(px, x, y), a, teal), c.tolerance))
+            << x << "," << y;
+        if (c.alpha) ASSERT_EQ(PixelAt(d.coverage, x, y), (std::array{a, a, a}));
+      }
+  }
+}
+
+TEST(WebpDecode, ALargePictureIsScaledWhileDecoding) {
+  const picture::Pixels px = fixtures::MakePixels(160, 90);
+  for (bool lossless : {false, true}) {
+    SCOPED_TRACE(lossless ? "lossless" : "lossy");
+    const Decoded d = DecodeOrFail(Format::kWebp, fixtures::EncodeWebp(px, lossless), {40, 20});
+    EXPECT_EQ(d.size, (Size{160, 90}));
+    ASSERT_EQ(d.pixels.width, 40);
+    ASSERT_EQ(d.pixels.height, 20);
+    const picture::Pixels want = Reduced(px, {40, 20});
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_TRUE(Near(PixelAt(d.pixels, x, y), PixelAt(want, x, y), 24)) << x << "," << y;
   }
 }

@@ -218,13 +218,21 @@ TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
   testutil::WriteBytes(gif, fixtures::EncodeGif({.w = 6, .h = 5, .fw = 6, .fh = 5}));
   std::string broken = dir / "broken.jpg";
   testutil::WriteBytes(broken, "not a picture");
+  const std::string png = dir / "clear.png", webp = dir / "photo.webp";
+  testutil::WriteBytes(png, fixtures::EncodePng(fixtures::MakePixels(7, 5), {},
+                                                [](int, int) { return uint8_t{100}; }));
+  testutil::WriteBytes(webp, fixtures::EncodeWebp(fixtures::MakePixels(9, 8), false));
+  extras::Options formats;
+  formats.formats = {.png = true, .webp = true};
   struct Case {
     std::string path;
     int style, w, h;
-  } cases[] = {{jpg, 0, 40, 30}, {gif, 1, 6, 5}};
+    extras::Options options;
+  } cases[] = {
+      {jpg, 0, 40, 30, {}}, {gif, 1, 6, 5, {}}, {png, 0, 7, 5, formats}, {webp, 1, 9, 8, formats}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted()));
+    ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted(), c.options));
     char current[MAX_PATH] = "";
     SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
     EXPECT_EQ(std::string(current), Converted());
@@ -240,6 +248,10 @@ TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
   EXPECT_FALSE(ApplyWallpaper(broken, 0, Converted()));
   EXPECT_EQ(testutil::ReadBytes(Converted()), before)
       << "a picture that cannot be read changes nothing";
+  EXPECT_FALSE(ApplyWallpaper(png, 0, Converted()));
+  EXPECT_FALSE(ApplyWallpaper(webp, 1, Converted()));
+  EXPECT_EQ(testutil::ReadBytes(Converted()), before)
+      << "a PNG or WebP is not converted while its format is off";
 }
 
 TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
@@ -322,11 +334,16 @@ TEST_F(Applier, WithoutAUsableLocalAppDataTheConversionWritesNothing) {
 
 namespace {
 
-// A picture of four coloured quarters with a white block in the middle.
+// A picture of four coloured quarters with a white block in the middle, or, for
+// a picture with transparency, a clear one, where the desktop's colour shows.
 struct Quarters {
   int w, h;
+  bool clear_middle = false;
+  bool Middle(int x, int y) const {
+    return std::abs(2 * x - w) * 3 < w && std::abs(2 * y - h) * 3 < h;
+  }
   COLORREF At(int x, int y) const {
-    if (std::abs(2 * x - w) * 3 < w && std::abs(2 * y - h) * 3 < h) return RGB(255, 255, 255);
+    if (Middle(x, y)) return clear_middle ? GetSysColor(COLOR_DESKTOP) : RGB(255, 255, 255);
     const bool right = 2 * x >= w, bottom = 2 * y >= h;
     return bottom ? (right ? RGB(255, 255, 0) : RGB(0, 0, 255))
                   : (right ? RGB(0, 160, 0) : RGB(255, 0, 0));
@@ -336,11 +353,15 @@ struct Quarters {
     p.Allocate(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const COLORREF c = At(x, y);
+        const COLORREF c = Middle(x, y) ? RGB(255, 255, 255) : At(x, y);
         uint8_t* o = p.Row(y) + x * 3;
         o[0] = GetBValue(c), o[1] = GetGValue(c), o[2] = GetRValue(c);
       }
     return p;
+  }
+  fixtures::AlphaAt Alpha() const {
+    if (!clear_middle) return nullptr;
+    return [this](int x, int y) { return Middle(x, y) ? uint8_t{0} : uint8_t{255}; };
   }
 };
 
@@ -374,6 +395,17 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
   testutil::WriteBytes(large_bmp, picture::EncodeBmp24(large.Pixels()));
   testutil::WriteBytes(wide_jpg, fixtures::EncodeJpeg(wide.Pixels(), 95));
   testutil::WriteBytes(tall_bmp, picture::EncodeBmp24(tall.Pixels()));
+  // PNG and WebP, turned on: one with its middle clear, laid over the desktop's
+  // colour, and an interlaced one.
+  const Quarters large_clear{large.w, large.h, true}, wide_clear{wide.w, wide.h, true};
+  const std::string large_png = dir / "large.png", tall_png = dir / "tall.png",
+                    wide_webp = dir / "wide.webp", small_webp = dir / "small.webp";
+  testutil::WriteBytes(large_png,
+                       fixtures::EncodePng(large_clear.Pixels(), {}, large_clear.Alpha()));
+  testutil::WriteBytes(tall_png, fixtures::EncodePng(tall.Pixels(), {.interlaced = true}));
+  testutil::WriteBytes(wide_webp,
+                       fixtures::EncodeWebp(wide_clear.Pixels(), true, wide_clear.Alpha()));
+  testutil::WriteBytes(small_webp, fixtures::EncodeWebp(small.Pixels(), false));
   const COLORREF kGrey = RGB(128, 128, 128);
   const std::string grey_bmp = dir / "grey.bmp";
   testutil::WriteSolidBmp(grey_bmp, 8, 8, 128, 128, 128);
@@ -390,11 +422,11 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
   const struct {
     std::string path, name;
     Quarters pic;
-  } pictures[] = {{small_bmp, "small", small},
-                  {large_jpg, "large", large},
-                  {large_bmp, "large-bmp", large},
-                  {wide_jpg, "wide", wide},
-                  {tall_bmp, "tall-bmp", tall}};
+  } pictures[] = {{small_bmp, "small", small},      {large_jpg, "large", large},
+                  {large_bmp, "large-bmp", large},  {wide_jpg, "wide", wide},
+                  {tall_bmp, "tall-bmp", tall},     {large_png, "large-png", large_clear},
+                  {tall_png, "tall-png", tall},     {wide_webp, "wide-webp", wide_clear},
+                  {small_webp, "small-webp", small}};
   for (const auto& [path, name, pic] : pictures) {
     for (const auto& placement : placements) {
       const int style = placement.style;
@@ -438,7 +470,10 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
       ASSERT_TRUE(ApplyWallpaper(grey_bmp, 1, Converted()));
       ASSERT_TRUE(testutil::WaitFor(
           [&] { return Close(testutil::ScreenPixel(sw / 2, sh / 2), kGrey); }, 50));
-      ASSERT_TRUE(ApplyWallpaper(path, style, Converted(), placement.stretch));
+      extras::Options options;
+      options.stretch = placement.stretch;
+      options.formats = {.png = true, .webp = true};
+      ASSERT_TRUE(ApplyWallpaper(path, style, Converted(), options));
       EXPECT_EQ(Style(), placement.stretch == Stretch::kFill  ? "10"
                          : placement.stretch == Stretch::kFit ? "6"
                          : style == 2                         ? "2"
