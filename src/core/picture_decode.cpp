@@ -59,6 +59,19 @@ Size ReducedSize(Size full, const CoverFor& cover_for) {
   return {std::min(cover.width, full.width), std::min(cover.height, full.height)};
 }
 
+Rect CropOf(Size full, const CropFor& crop_for) {
+  const Rect whole{0, 0, full.width, full.height};
+  if (!crop_for) return whole;
+  const Rect r = crop_for(full);
+  const int left = std::clamp(r.left, 0, full.width), top = std::clamp(r.top, 0, full.height);
+  const int right = std::clamp(int64_t{r.left} + std::max(r.width, 0), int64_t{left},
+                               int64_t{full.width}),
+            bottom = std::clamp(int64_t{r.top} + std::max(r.height, 0), int64_t{top},
+                                int64_t{full.height});
+  if (right == left || bottom == top) return whole;
+  return {left, top, right - left, bottom - top};
+}
+
 bool Reducer::Start(Size source, Size target) {
   if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0 ||
       target.width > source.width || target.height > source.height ||
@@ -149,15 +162,15 @@ Pixels Resize(const Pixels& src, Size target) {
   return out;
 }
 
-Pixels CropMiddle(Pixels pixels, Size most) {
-  const Size kept{std::min(pixels.width, most.width), std::min(pixels.height, most.height)};
-  if (kept == Size{pixels.width, pixels.height}) return pixels;
-  Pixels out;
-  if (kept.width <= 0 || kept.height <= 0 || !out.Allocate(kept.width, kept.height)) return {};
-  const int left = (pixels.width - kept.width) / 2, top = (pixels.height - kept.height) / 2;
-  for (int y = 0; y < kept.height; ++y)
-    std::copy_n(pixels.Row(top + y) + left * 3, kept.width * 3, out.Row(y));
-  return out;
+Rect CornerPart(Size full, Size most) {
+  return {0, 0, std::min(full.width, most.width), std::min(full.height, most.height)};
+}
+
+Rect MiddlePart(Size full, Size most) {
+  Rect r = CornerPart(full, most);
+  r.left = (full.width - r.width) / 2;
+  r.top = (full.height - r.height) / 2;
+  return r;
 }
 
 namespace {
@@ -232,35 +245,46 @@ namespace {
 
 // Where the decoded rows of a picture of `full` go: into the picture itself, or,
 // when the cover asks for less, through a reducer, so that the whole picture is
-// never held. Rows come one at a time, in any order.
+// never held; or, for a part of it, only that part's pixels. Rows come one at a
+// time, in any order.
 class RowSink {
  public:
   // False when the result cannot be held.
-  bool Start(Size full, const CoverFor& cover_for) {
-    const Size target = ReducedSize(full, cover_for);
+  bool Start(Size full, const CoverFor& cover_for, const CropFor& crop_for = nullptr) {
+    crop_ = CropOf(full, crop_for);
+    cropping_ = crop_ != Rect{0, 0, full.width, full.height};
+    const Size target = cropping_ ? full : ReducedSize(full, cover_for);
     reduce_ = target != full;
+    if (reduce_ || cropping_) scratch_.resize(static_cast<size_t>(full.width) * 3);
+    if (cropping_) return pixels_.Allocate(crop_.width, crop_.height);
     if (!reduce_) return pixels_.Allocate(full.width, full.height);
-    scratch_.resize(static_cast<size_t>(full.width) * 3);
     return reducer_.Start(full, target);
   }
   // Where source row y is to be written: full.width pixels, blue, green, red.
-  uint8_t* Row(int y) { return reduce_ ? scratch_.data() : pixels_.Row(y); }
+  uint8_t* Row(int y) { return reduce_ || cropping_ ? scratch_.data() : pixels_.Row(y); }
   // Row y has been written.
   void Done(int y) {
     if (reduce_) reducer_.AddRow(y, scratch_.data());
+    if (cropping_ && Wanted(y))
+      std::memcpy(pixels_.Row(y - crop_.top), scratch_.data() + static_cast<size_t>(crop_.left) * 3,
+                  static_cast<size_t>(crop_.width) * 3);
   }
   // `count` pixels of row y at columns x0, x0 + step, ...
   void Span(int y, int x0, int step, const uint8_t* bgr, int count) {
     if (reduce_) return reducer_.AddSpan(y, x0, step, bgr, count);
-    if (y < 0 || y >= pixels_.height) return;
-    uint8_t* row = pixels_.Row(y);
-    for (int i = 0, x = x0; i < count && x < pixels_.width; ++i, x += step, bgr += 3)
-      std::memcpy(row + static_cast<size_t>(x) * 3, bgr, 3);
+    if (!Wanted(y)) return;
+    uint8_t* row = pixels_.Row(y - crop_.top);
+    for (int i = 0, x = x0; i < count && x < crop_.left + crop_.width; ++i, x += step, bgr += 3)
+      if (x >= crop_.left) std::memcpy(row + static_cast<size_t>(x - crop_.left) * 3, bgr, 3);
   }
+  // The last source row anything is wanted from: a decoder may stop after it.
+  int LastRow() const { return crop_.top + crop_.height - 1; }
   Pixels Finish() { return reduce_ ? reducer_.Finish() : std::move(pixels_); }
 
  private:
-  bool reduce_ = false;
+  bool Wanted(int y) const { return y >= crop_.top && y < crop_.top + crop_.height; }
+  bool reduce_ = false, cropping_ = false;
+  Rect crop_;
   Pixels pixels_;
   Reducer reducer_;
   std::vector<uint8_t> scratch_;
@@ -278,8 +302,9 @@ struct JpegJob {
   const uint8_t* data;
   size_t size;
   const CoverFor* cover_for;
+  const CropFor* crop_for;
   Decoded result;
-  std::vector<uint8_t> cmyk_row;
+  std::vector<uint8_t> cmyk_row, crop_row;
 };
 
 void JpegFail(j_common_ptr c) {
@@ -312,42 +337,70 @@ void RunJpeg(JpegJob* job) {
   jpeg_mem_src(cinfo, job->data, static_cast<unsigned long>(job->size));
   jpeg_read_header(cinfo, TRUE);
   job->result.size = {static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height)};
-  Size cover = *job->cover_for ? (*job->cover_for)(job->result.size) : Size{};
-  cinfo->scale_num = static_cast<unsigned>(JpegScaleFor(job->result.size, cover));
+  const Size full = job->result.size;
+  const Rect crop = CropOf(full, *job->crop_for);
+  const bool cropping = crop != Rect{0, 0, full.width, full.height};
+  Size cover = *job->cover_for && !cropping ? (*job->cover_for)(full) : Size{};
+  cinfo->scale_num = static_cast<unsigned>(JpegScaleFor(full, cover));
   cinfo->scale_denom = 8;
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_calc_output_dimensions(cinfo);
   Pixels& px = job->result.pixels;
-  if (!px.Allocate(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height))) {
+  const bool held = cropping ? px.Allocate(crop.width, crop.height)
+                             : px.Allocate(static_cast<int>(cinfo->output_width),
+                                           static_cast<int>(cinfo->output_height));
+  if (!held) {
     std::snprintf(job->message, sizeof job->message, "Picture too large (%ux%u)",
                   cinfo->image_width, cinfo->image_height);
     std::longjmp(job->jump, 1);
   }
-  if (cmyk) job->cmyk_row.resize(static_cast<size_t>(px.width) * 4);
   jpeg_start_decompress(cinfo);
-  while (cinfo->output_scanline < cinfo->output_height) {
-    int y = static_cast<int>(cinfo->output_scanline);
-    JSAMPROW row = cmyk ? job->cmyk_row.data() : px.Row(y);
+  // A part: libjpeg decodes only the columns of the blocks it touches, and
+  // skips the rows above it without producing them.
+  JDIMENSION first_column = 0, columns = cinfo->output_width;
+  if (cropping) {
+    // A block's worth more on each side: smooth upsampling takes the columns
+    // beside a part's edge, which the part's own blocks lack.
+    const int margin = 16;
+    const int left = std::max(crop.left - margin, 0);
+    first_column = static_cast<JDIMENSION>(left);
+    columns = static_cast<JDIMENSION>(std::min(crop.left + crop.width + margin, full.width) - left);
+    jpeg_crop_scanline(cinfo, &first_column, &columns);
+    job->crop_row.resize(static_cast<size_t>(columns) * 3);
+    if (crop.top > 0) jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(crop.top));
+  }
+  if (cmyk) job->cmyk_row.resize(static_cast<size_t>(columns) * 4);
+  const size_t skip = static_cast<size_t>(crop.left - static_cast<int>(first_column)) * 3;
+  for (int y = 0; y < px.height; ++y) {
+    uint8_t* bgr = cropping ? job->crop_row.data() : px.Row(y);
+    JSAMPROW row = cmyk ? job->cmyk_row.data() : bgr;
     jpeg_read_scanlines(cinfo, &row, 1);
-    if (cmyk) CmykToBgr(job->cmyk_row.data(), px.Row(y), px.width, cinfo->saw_Adobe_marker);
+    if (cmyk)
+      CmykToBgr(job->cmyk_row.data(), bgr, static_cast<int>(columns), cinfo->saw_Adobe_marker);
+    if (cropping) std::memcpy(px.Row(y), bgr + skip, static_cast<size_t>(crop.width) * 3);
     if (job->truncated) break;
   }
   if (job->truncated) {
     std::snprintf(job->message, sizeof job->message, "JPEG file is truncated");
     std::longjmp(job->jump, 1);
   }
-  jpeg_finish_decompress(cinfo);
+  // The rows below a part are never decoded.
+  if (cropping)
+    jpeg_abort_decompress(cinfo);
+  else
+    jpeg_finish_decompress(cinfo);
 }
 
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error) {
+                std::string& error, const CropFor& crop_for) {
   auto job = std::make_unique<JpegJob>();
   job->data = data;
   job->size = size;
   job->cover_for = &cover_for;
+  job->crop_for = &crop_for;
   job->cinfo.err = jpeg_std_error(&job->mgr);
   job->mgr.error_exit = JpegFail;
   job->mgr.emit_message = JpegWarn;
@@ -464,7 +517,8 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
 }  // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
-               const CoverFor& cover_for, bool want_coverage, Background background) {
+               const CoverFor& cover_for, bool want_coverage, Background background,
+               const CropFor& crop_for) {
   GifSource src{data, size};
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, GifRead, &code));
@@ -479,7 +533,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
     return false;
   }
   RowSink sink;
-  if (!sink.Start(result.size, cover_for)) {
+  if (!sink.Start(result.size, cover_for, crop_for)) {
     error = "GIF has a bad size";
     return false;
   }
@@ -520,7 +574,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& erro
       // the pixels are, so the preview lets its own background show through.
       RowSink coverage;
       const bool see_through = want_coverage && transparent >= 0;
-      if (see_through && !coverage.Start(result.size, cover_for)) {
+      if (see_through && !coverage.Start(result.size, cover_for, crop_for)) {
         error = "GIF has a bad size";
         return false;
       }
@@ -562,6 +616,7 @@ struct PngJob {
   const uint8_t* data;
   size_t left;
   const CoverFor* cover_for;
+  const CropFor* crop_for;
   bool want_coverage;
   Background background;
   Decoded result;
@@ -609,8 +664,8 @@ void RunPng(PngJob* job) {
   png_read_update_info(png, info);
   const Size size = job->result.size;
   const bool see_through = alpha && job->want_coverage;
-  if (!job->sink.Start(size, *job->cover_for) ||
-      (see_through && !job->coverage.Start(size, *job->cover_for)))
+  if (!job->sink.Start(size, *job->cover_for, *job->crop_for) ||
+      (see_through && !job->coverage.Start(size, *job->cover_for, *job->crop_for)))
     png_error(png, "Picture too large");
   job->row.resize(png_get_rowbytes(png, info));
   job->bgr.resize(static_cast<size_t>(w) * 3);
@@ -624,8 +679,10 @@ void RunPng(PngJob* job) {
     const int x0 = whole ? 0 : PNG_PASS_START_COL(pass);
     const int dx = whole ? 1 : 1 << PNG_PASS_COL_SHIFT(pass);
     for (png_uint_32 r = 0; r < rows; ++r) {
-      png_read_row(png, job->row.data(), nullptr);
       const int y = static_cast<int>(whole ? r : PNG_ROW_FROM_PASS_ROW(r, pass));
+      // Rows below a part are left unread; an interlaced pass still comes whole.
+      if (whole && y > job->sink.LastRow()) break;
+      png_read_row(png, job->row.data(), nullptr);
       LayOver(job->row.data(), static_cast<int>(cols), job->background, job->bgr.data(),
               see_through ? job->cover.data() : nullptr);
       job->sink.Span(y, x0, dx, job->bgr.data(), static_cast<int>(cols));
@@ -652,7 +709,7 @@ const char* WebpReason(VP8StatusCode status) {
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-               std::string& error, bool coverage, Background background) {
+               std::string& error, bool coverage, Background background, const CropFor& crop_for) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     error = "Not a PNG picture";
     return false;
@@ -661,6 +718,7 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
   job->data = data;
   job->left = size;
   job->cover_for = &cover_for;
+  job->crop_for = &crop_for;
   job->want_coverage = coverage;
   job->background = background;
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), PngFail, PngWarn);
@@ -682,7 +740,7 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
 }
 
 bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error, bool coverage, Background background) {
+                std::string& error, bool coverage, Background background, const CropFor& crop_for) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) {
     error = "WebP decoder mismatch";
@@ -703,15 +761,36 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
     error = "Picture too large";
     return false;
   }
-  // libwebp scales while it decodes, a row at a time, so only the reduced
-  // picture is ever held (a lossless one is held whole inside libwebp).
-  const Size target = ReducedSize(result.size, cover_for);
-  if (target != result.size) {
+  // libwebp crops or scales while it decodes, a row at a time, so only the
+  // part or the reduced picture is ever held (a lossless one is held whole
+  // inside libwebp).
+  const Rect crop = CropOf(result.size, crop_for);
+  const bool cropping = crop != Rect{0, 0, result.size.width, result.size.height};
+  const Size target =
+      cropping ? Size{crop.width, crop.height} : ReducedSize(result.size, cover_for);
+  // A part is decoded from even coordinates (where the half-size chroma lines
+  // up) with a few pixels more on each side, as smooth chroma upsampling takes
+  // the pixels beside its edge; only the part is kept.
+  Rect decoded{0, 0, target.width, target.height};
+  if (cropping) {
+    const int margin = 4;
+    const int left = std::max(crop.left - margin, 0) & ~1,
+              top = std::max(crop.top - margin, 0) & ~1;
+    const Rect wider{left, top, crop.left + crop.width + margin - left,
+                     crop.top + crop.height + margin - top};
+    decoded = CropOf(result.size, [wider](Size) { return wider; });
+    config.options.use_cropping = 1;
+    config.options.crop_left = decoded.left;
+    config.options.crop_top = decoded.top;
+    config.options.crop_width = decoded.width;
+    config.options.crop_height = decoded.height;
+  } else if (target != result.size) {
     config.options.use_scaling = 1;
     config.options.scaled_width = target.width;
     config.options.scaled_height = target.height;
   }
   const bool alpha = config.input.has_alpha != 0;
+  const bool direct = !alpha && !cropping;  // straight into the pixels
   std::vector<uint8_t> bgra;
   Pixels& px = result.pixels;
   if (!px.Allocate(target.width, target.height)) {
@@ -720,17 +799,17 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
   }
   WebPDecBuffer& buffer = config.output;
   buffer.is_external_memory = 1;
-  if (alpha) {
-    bgra.resize(static_cast<size_t>(target.width) * 4 * target.height);
-    buffer.colorspace = MODE_BGRA;
-    buffer.u.RGBA.rgba = bgra.data();
-    buffer.u.RGBA.stride = target.width * 4;
-    buffer.u.RGBA.size = bgra.size();
-  } else {
+  if (direct) {
     buffer.colorspace = MODE_BGR;
     buffer.u.RGBA.rgba = px.data.data();
     buffer.u.RGBA.stride = static_cast<int>(px.stride);
     buffer.u.RGBA.size = px.data.size();
+  } else {
+    bgra.resize(static_cast<size_t>(decoded.width) * 4 * decoded.height);
+    buffer.colorspace = MODE_BGRA;
+    buffer.u.RGBA.rgba = bgra.data();
+    buffer.u.RGBA.stride = decoded.width * 4;
+    buffer.u.RGBA.size = bgra.size();
   }
   status = WebPDecode(data, size, &config);
   WebPFreeDecBuffer(&buffer);
@@ -738,31 +817,34 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
     error = WebpReason(status);
     return false;
   }
-  if (alpha) {
-    if (coverage && !result.coverage.Allocate(target.width, target.height)) {
+  if (!direct) {
+    const bool see_through = alpha && coverage;
+    if (see_through && !result.coverage.Allocate(target.width, target.height)) {
       error = "Picture too large";
       return false;
     }
+    const int dx = cropping ? crop.left - decoded.left : 0;
+    const int dy = cropping ? crop.top - decoded.top : 0;
     for (int y = 0; y < target.height; ++y)
-      LayOver(bgra.data() + static_cast<size_t>(y) * target.width * 4, target.width, background,
-              px.Row(y), coverage ? result.coverage.Row(y) : nullptr);
+      LayOver(bgra.data() + (static_cast<size_t>(y + dy) * decoded.width + dx) * 4, target.width,
+              background, px.Row(y), see_through ? result.coverage.Row(y) : nullptr);
   }
   out = std::move(result);
   return true;
 }
 
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error, bool coverage, Background background) {
+            std::string& error, bool coverage, Background background, const CropFor& crop_for) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   switch (format) {
     case Format::kJpeg:
-      return DecodeJpeg(bytes, file.size(), cover_for, out, error);
+      return DecodeJpeg(bytes, file.size(), cover_for, out, error, crop_for);
     case Format::kGif:
-      return DecodeGif(bytes, file.size(), out, error, cover_for, coverage, background);
+      return DecodeGif(bytes, file.size(), out, error, cover_for, coverage, background, crop_for);
     case Format::kPng:
-      return DecodePng(bytes, file.size(), cover_for, out, error, coverage, background);
+      return DecodePng(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
     case Format::kWebp:
-      return DecodeWebp(bytes, file.size(), cover_for, out, error, coverage, background);
+      return DecodeWebp(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
     default:
       error = "Not a JPEG, GIF, PNG or WebP picture";
       return false;
@@ -885,7 +967,7 @@ void BmpRowToBgr(const BmpLayout& l, const uint8_t* in, uint8_t* out, const Chan
 }  // namespace
 
 bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for, Decoded& out,
-               std::string& error) {
+               std::string& error, const CropFor& crop_for) {
   if (!l.Plain()) {
     error = "Bitmap kind not read here";
     return false;
@@ -893,15 +975,19 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
   Decoded result;
   result.size = l.size;
   RowSink sink;
-  if (!sink.Start(l.size, cover_for)) {
+  if (!sink.Start(l.size, cover_for, crop_for)) {
     error = "Picture too large";
     return false;
   }
   const Channel ch[3] = {Channel(l.masks[0]), Channel(l.masks[1]), Channel(l.masks[2])};
   const int rows_per_band = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / l.stride));
   std::vector<uint8_t> band;
-  for (int first = 0; first < l.size.height; first += rows_per_band) {
-    const int n = std::min(rows_per_band, l.size.height - first);
+  // Only the stored rows of the part wanted are read.
+  const Rect part = CropOf(l.size, crop_for);
+  const int from = l.top_down ? part.top : l.size.height - part.top - part.height;
+  const int to = from + part.height;
+  for (int first = from; first < to; first += rows_per_band) {
+    const int n = std::min(rows_per_band, to - first);
     band.resize(l.stride * static_cast<size_t>(n));
     if (!read(l.offset + l.stride * static_cast<uint64_t>(first), band.data(), band.size())) {
       error = "Bitmap file cannot be read";

@@ -70,11 +70,23 @@ int JpegScaleFor(Size picture, Size cover);
 // Given the picture's full size, the size a reduced decode must still cover.
 using CoverFor = std::function<Size(Size full)>;
 
+// A part of a picture, in its own pixels.
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+// Given the picture's full size, the part of it a decode is to deliver, at full
+// scale, instead of the whole (what a screen shows of a picture larger than
+// it). Clipped to the picture; an empty part means the whole. Where it is
+// given, a CoverFor is not used.
+using CropFor = std::function<Rect(Size full)>;
+
 // JPEG through libjpeg. With `cover_for`, the DCT scaling reduces the picture to
 // the smallest scale that still covers what it asks; `size` stays the full one.
 // On failure returns false with a reason in `error` and leaves `out` as it was.
+// With `crop_for`, only the rows and columns of the part are decoded.
 bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error);
+                std::string& error, const CropFor& crop_for = nullptr);
 
 // The first frame of a GIF through giflib, on the logical screen's canvas. With
 // `cover_for`, a canvas larger than the cover is reduced to it line by line, so
@@ -82,19 +94,21 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 // With `coverage`, a picture with a transparent colour also gives what it covers.
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
                const CoverFor& cover_for = nullptr, bool coverage = false,
-               Background background = {});
+               Background background = {}, const CropFor& crop_for = nullptr);
 
 // PNG through libpng, rows (and an interlaced picture's passes) reduced on the
 // way to what `cover_for` asks, so a large picture is never held whole. Alpha
 // and a transparent colour are laid over `background`; with `coverage` the
 // transparency is given as well.
 bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-               std::string& error, bool coverage = false, Background background = {});
+               std::string& error, bool coverage = false, Background background = {},
+               const CropFor& crop_for = nullptr);
 
 // A still WebP (lossy or lossless) through libwebp, scaled while decoding to
 // what `cover_for` asks. Alpha as for PNG. An animation is refused.
 bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error, bool coverage = false, Background background = {});
+                std::string& error, bool coverage = false, Background background = {},
+                const CropFor& crop_for = nullptr);
 
 // What a BMP file's headers say, checked against the file's size.
 struct BmpLayout {
@@ -119,9 +133,10 @@ inline constexpr size_t kBmpHeadMax = 14 + 124 + 12 + 256 * 4;
 // Reads `size` bytes at `offset` of the file; false when it cannot.
 using ReadAt = std::function<bool(uint64_t offset, uint8_t* buf, size_t size)>;
 // The pixels of a plain BMP, read a band of rows at a time, reduced on the way to
-// `cover_for`'s size when the picture is larger.
+// `cover_for`'s size when the picture is larger, or only the rows of
+// `crop_for`'s part.
 bool DecodeBmp(const BmpLayout& layout, const ReadAt& read, const CoverFor& cover_for, Decoded& out,
-               std::string& error);
+               std::string& error, const CropFor& crop_for = nullptr);
 
 // Pixels reduced by area averaging: each source pixel adds to the target pixel
 // it falls in, so rows may come in any order (an interlaced GIF) and the source
@@ -150,9 +165,12 @@ class Reducer {
 // nearest pixels where it grows.
 Pixels Resize(const Pixels& pixels, Size target);
 
-// The middle of `pixels`, no larger than `most` in either direction: what a
-// screen of `most` shows of the picture centred on it.
-Pixels CropMiddle(Pixels pixels, Size most);
+// What a screen of `most` shows of a picture of `full`, no larger than it in
+// either direction: the middle where the picture is centred on it (an odd
+// margin leaves the extra pixel on the right or at the bottom), the top-left
+// corner where it is tiled from that corner.
+Rect MiddlePart(Size full, Size most);
+Rect CornerPart(Size full, Size most);
 
 // Where a picture of `picture` lies on a screen of `screen` scaled to fill it
 // (covering it, the proportions kept, the overflow beyond its edges) or to fit
@@ -176,9 +194,15 @@ Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_
 Size ReducedSize(Size full, const CoverFor& cover_for);
 
 // A whole JPEG, GIF, PNG or WebP file by `format`, reduced for `cover_for` where
-// it can be; any other format is refused with a reason.
+// it can be, or only the part `crop_for` asks; any other format is refused with
+// a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error, bool coverage = false, Background background = {});
+            std::string& error, bool coverage = false, Background background = {},
+            const CropFor& crop_for = nullptr);
+
+// The part `crop_for` asks of a picture of `full`, clipped to it; the whole
+// picture where it asks none.
+Rect CropOf(Size full, const CropFor& crop_for);
 
 // A complete bottom-up 24-bit BMP file of `pixels`.
 std::string EncodeBmp24(const Pixels& pixels);

@@ -99,6 +99,27 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* buf, size_t size) const {
   return true;
 }
 
+MappedFile::MappedFile(const std::string& path) : file_(path) {
+  const uint64_t size = file_.Size();
+  if (size == 0) return;
+  if (size <= SIZE_MAX / 2) {
+    if (HANDLE mapping = CreateFileMappingW(file_.handle_, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
+      view_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+      CloseHandle(mapping);  // the view keeps the mapping
+    }
+  }
+  if (view_) {
+    bytes_ = std::string_view(static_cast<const char*>(view_), static_cast<size_t>(size));
+  } else {
+    copy_ = ReadAll(path);
+    bytes_ = copy_;
+  }
+}
+
+MappedFile::~MappedFile() {
+  if (view_) UnmapViewOfFile(view_);
+}
+
 std::string ReadAll(const std::string& path) {
   return ReadAll(WidePath(path));
 }

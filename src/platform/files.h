@@ -33,7 +33,27 @@ class ReadOnlyFile {
 
  private:
   friend std::string ReadAll(const std::wstring& path);
+  friend class MappedFile;
   void* handle_;
+};
+
+// A whole file seen in memory, opened as ReadOnlyFile opens it: its bytes are
+// the file's own pages, mapped, so reading a large picture takes none of the
+// program's memory (where it cannot be mapped, it is read whole instead).
+class MappedFile {
+ public:
+  // Throws as ReadOnlyFile does.
+  explicit MappedFile(const std::string& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view Bytes() const { return bytes_; }
+
+ private:
+  ReadOnlyFile file_;  // open while mapped, so that no one writes it meanwhile
+  void* view_ = nullptr;
+  std::string copy_;
+  std::string_view bytes_;
 };
 
 // The whole file, opened as ReadOnlyFile opens it; throws as it does.

@@ -116,7 +116,7 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  if (!picture::Decode(format, files::ReadAll(path), cover_for, decoded, error, true))
+  if (!picture::Decode(format, files::MappedFile(path).Bytes(), cover_for, decoded, error, true))
     Fail(error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
@@ -148,7 +148,7 @@ picture::Size BitmapSize(const std::string& path) {
 }
 
 bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
-                     picture::Decoded& out, std::string& error) {
+                     picture::Decoded& out, std::string& error, const picture::CropFor& crop_for) {
   // The headers first: a bitmap that is not whole is refused (the system's
   // loader would show garbage), and a plain one is read a band of rows at a
   // time, reduced on the way, so a large picture is never held whole.
@@ -156,7 +156,7 @@ bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for
   picture::BmpLayout layout;
   if (!ReadLayout(file, layout, error) || !layout.Plain()) return false;
   auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
-  return picture::DecodeBmp(layout, read, cover_for, out, error);
+  return picture::DecodeBmp(layout, read, cover_for, out, error, crop_for);
 }
 
 Picture::Picture() = default;

@@ -16,7 +16,8 @@ struct PictureError : AppError {
 // kind only the system's loader reads (run-length), with a reason for a file
 // that is not a whole bitmap; throws FileOpenError when it cannot be opened.
 bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
-                     picture::Decoded& out, std::string& error);
+                     picture::Decoded& out, std::string& error,
+                     const picture::CropFor& crop_for = nullptr);
 
 // The size a bitmap file's headers state; empty for a file that is not a whole
 // bitmap. Throws FileOpenError when it cannot be opened.

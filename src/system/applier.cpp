@@ -65,8 +65,10 @@ bool PrepareFolderOf(const std::string& path) {
 // placement values say which) but never stretches it. Wine's painter does not
 // centre a bitmap larger than the screen either: it puts its corner at the
 // screen's. So a bitmap that is tiled, or centred and no larger than the
-// screen, goes as it is; a JPEG or GIF as a bitmap of its own size; a centred
-// picture larger than the screen as the screen's share of its middle; and any
+// screen, goes as it is; a JPEG or GIF as a bitmap of what the screen shows
+// of it (a tiled one larger than the screen as the corner the tiles start
+// from); a centred picture larger than the screen as the screen's share of its
+// middle; and any
 // stretched picture as a bitmap of the primary screen's size, stretched, filled
 // or fitted as `stretch` says (the bars of a fit in the desktop's colour). A
 // PNG or WebP, where `formats` turns it on, goes as a JPEG does, laid over the
@@ -104,21 +106,28 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
       const picture::Scaled at = place(full);
       return picture::Size{at.width, at.height};
     };
+  // Centred or tiled, only what the screen shows is decoded: the middle, or the
+  // corner the tiles start from. With more than one monitor the others show
+  // more of the tiles, so a tiled picture is then decoded whole.
+  picture::CropFor crop;
+  if (centred)
+    crop = [screen](picture::Size full) { return picture::MiddlePart(full, screen); };
+  else if (!stretched && GetSystemMetrics(SM_CMONITORS) <= 1)
+    crop = [screen](picture::Size full) { return picture::CornerPart(full, screen); };
   picture::Decoded decoded;
   std::string error;
   if (format != Format::kBmp) {
     // A GIF's transparent colour stays white, as it always has.
-    if (!picture::Decode(format, files::ReadAll(path), cover, decoded, error, false,
-                         format == Format::kGif ? picture::Background{} : behind))
+    if (!picture::Decode(format, files::MappedFile(path).Bytes(), cover, decoded, error, false,
+                         format == Format::kGif ? picture::Background{} : behind, crop))
       return false;
-  } else if (!ReadPlainBitmap(path, cover, decoded, error)) {
+  } else if (!ReadPlainBitmap(path, cover, decoded, error, crop)) {
     // A run-length bitmap is not read here: it goes as it is.
     return error.empty() && !desktop.empty() && SetThroughSystem(desktop);
   }
   const picture::Size held{decoded.pixels.width, decoded.pixels.height};
   const picture::Pixels pixels =
       stretched ? picture::Compose(decoded.pixels, screen, place(held), behind.bgr)
-      : centred ? picture::CropMiddle(std::move(decoded.pixels), screen)
                 : std::move(decoded.pixels);
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));

@@ -483,26 +483,24 @@ TEST(Resize, ShrinksByAveragingAndGrowsBetweenNeighbours) {
   EXPECT_EQ(picture::Resize(px, {90, 30}).data, px.data) << "the same size is a copy";
 }
 
-TEST(CropMiddle, KeepsWhatACentredScreenShows) {
-  const picture::Pixels px = fixtures::MakePixels(9, 7);
+TEST(ShownPart, TheMiddleWhereCentredAndTheCornerWhereTiled) {
+  const Size picture{9, 7};
   struct Case {
     Size most;
-    int left, top, w, h;
+    picture::Rect middle;
   } cases[] = {
-      {{9, 7}, 0, 0, 9, 7},    // the same size: whole
-      {{20, 20}, 0, 0, 9, 7},  // larger: whole, never padded
-      {{5, 7}, 2, 0, 5, 7},    // narrower: the middle columns
-      {{4, 7}, 2, 0, 4, 7},    // an odd margin: the extra column falls on the right
-      {{9, 2}, 0, 2, 9, 2},    // lower: the middle rows
-      {{3, 3}, 3, 2, 3, 3},    // both
+      {{9, 7}, {0, 0, 9, 7}},    // the same size: whole
+      {{20, 20}, {0, 0, 9, 7}},  // larger: whole, never padded
+      {{5, 7}, {2, 0, 5, 7}},    // narrower: the middle columns
+      {{4, 7}, {2, 0, 4, 7}},    // an odd margin: the extra column falls on the right
+      {{9, 2}, {0, 2, 9, 2}},    // lower: the middle rows
+      {{3, 3}, {3, 2, 3, 3}},    // both
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.most.width << "x" << c.most.height);
-    const picture::Pixels got = picture::CropMiddle(px, c.most);
-    ASSERT_EQ(got.width, c.w);
-    ASSERT_EQ(got.height, c.h);
-    for (int y = 0; y < c.h; ++y)
-      EXPECT_EQ(0, std::memcmp(got.Row(y), px.Row(c.top + y) + c.left * 3, c.w * 3)) << y;
+    EXPECT_EQ(picture::MiddlePart(picture, c.most), c.middle);
+    EXPECT_EQ(picture::CornerPart(picture, c.most),
+              (picture::Rect{0, 0, c.middle.width, c.middle.height}));
   }
 }
 
@@ -771,4 +769,74 @@ TEST(WebpDecode, ALargePictureIsScaledWhileDecoding) {
       for (int x = 0; x < 40; ++x)
         ASSERT_TRUE(Near(PixelAt(d.pixels, x, y), PixelAt(want, x, y), 24)) << x << "," << y;
   }
+}
+
+TEST(CropDecode, EveryFormatGivesThePartAsTheWholePictureHasIt) {
+  // Odd sizes and offsets; a part reaching past the picture is clipped to it.
+  const picture::Pixels px = fixtures::MakeGrainyPixels(75, 53);
+  const std::string bmp = picture::EncodeBmp24(px);
+  struct File {
+    const char* name;
+    Format format;
+    std::string file;
+    int tolerance;  // JPEG's edges may round differently where a block is cut
+  } files[] = {
+      {"jpeg", Format::kJpeg, fixtures::EncodeJpeg(px, 90), 2},
+      {"progressive jpeg", Format::kJpeg, fixtures::EncodeJpeg(px, 90, true), 2},
+      {"gif", Format::kGif,
+       fixtures::EncodeGif({.w = 75, .h = 53, .left = 5, .top = 3, .fw = 60, .fh = 40}), 0},
+      {"interlaced gif", Format::kGif,
+       fixtures::EncodeGif(
+           {.w = 75, .h = 53, .left = 5, .top = 3, .fw = 60, .fh = 40, .interlaced = true}),
+       0},
+      {"png", Format::kPng, fixtures::EncodePng(px, {}, VaryingAlpha), 0},
+      {"interlaced png", Format::kPng, fixtures::EncodePng(px, {.interlaced = true}), 0},
+      {"lossless webp", Format::kWebp, fixtures::EncodeWebp(px, true, VaryingAlpha), 0},
+      {"lossy webp", Format::kWebp, fixtures::EncodeWebp(px, false), 0},
+      {"bmp", Format::kBmp, bmp, 0},
+  };
+  const picture::Rect parts[] = {{0, 0, 32, 24},   {21, 13, 33, 27}, {43, 29, 32, 24},
+                                 {50, 40, 99, 99}, {0, 52, 75, 1},   {74, 0, 1, 53}};
+  auto decode = [](const File& f, const picture::CropFor& crop, Decoded& out) {
+    std::string error;
+    if (f.format != Format::kBmp)
+      return picture::Decode(f.format, f.file, nullptr, out, error, true, {}, crop);
+    picture::BmpLayout layout;
+    const auto* data = reinterpret_cast<const uint8_t*>(f.file.data());
+    auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
+      std::memcpy(buf, data + at, n);
+      return true;
+    };
+    return picture::ParseBmp(data, f.file.size(), f.file.size(), layout, error) &&
+           picture::DecodeBmp(layout, read, nullptr, out, error, crop);
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    Decoded whole;
+    ASSERT_TRUE(decode(f, nullptr, whole));
+    for (const picture::Rect& part : parts) {
+      SCOPED_TRACE(std::to_string(part.left) + "," + std::to_string(part.top));
+      Decoded d;
+      ASSERT_TRUE(decode(
+          f, [part](Size) { return part; }, d));
+      const picture::Rect kept = picture::CropOf({75, 53}, [part](Size) { return part; });
+      EXPECT_EQ(d.size, (Size{75, 53})) << "the picture's own size is kept";
+      ASSERT_EQ(d.pixels.width, kept.width);
+      ASSERT_EQ(d.pixels.height, kept.height);
+      ASSERT_EQ(d.coverage.data.empty(), whole.coverage.data.empty());
+      for (int y = 0; y < kept.height; ++y)
+        for (int x = 0; x < kept.width; ++x) {
+          ASSERT_TRUE(Near(PixelAt(d.pixels, x, y),
+                           PixelAt(whole.pixels, kept.left + x, kept.top + y), f.tolerance))
+              << x << "," << y;
+          if (!d.coverage.data.empty())
+            ASSERT_EQ(PixelAt(d.coverage, x, y),
+                      PixelAt(whole.coverage, kept.left + x, kept.top + y));
+        }
+    }
+  }
+  // A part wholly outside the picture, or empty, leaves the whole picture.
+  for (const picture::Rect& none : {picture::Rect{80, 0, 5, 5}, picture::Rect{3, 3, 0, 9}})
+    EXPECT_EQ(picture::CropOf({75, 53}, [none](Size) { return none; }),
+              (picture::Rect{0, 0, 75, 53}));
 }

@@ -270,6 +270,30 @@ TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
   EXPECT_LT(size.width, sw * 2) << "no bigger than the screen needs";
 }
 
+TEST_F(Applier, ACentredOrTiledPictureLargerThanTheScreenGoesAsWhatTheScreenShows) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const std::string big = RedJpeg("big.jpg", sw * 3 + 7, sh * 2 + 5);
+  const std::string wide = RedJpeg("wide.jpg", sw * 2, sh / 2);
+  struct Case {
+    std::string path;
+    int style;
+    picture::Size want;
+  } cases[] = {{big, 0, {sw, sh}}, {big, 1, {sw, sh}}, {wide, 0, {sw, sh / 2}},
+               {wide, 1, {sw, sh / 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.style));
+    ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted()));
+    const std::string bmp = testutil::ReadBytes(Converted());
+    picture::Size size;
+    std::string error;
+    ASSERT_TRUE(
+        picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size, error));
+    EXPECT_EQ(size, c.want) << "never more than the screen shows";
+  }
+}
+
 TEST_F(Applier, WithWinesStubARedPictureIsPaintedOnTheDesktop) {
   std::string bmp = dir / "red.bmp";
   testutil::WriteSolidBmp(bmp, 64, 48, 255, 0, 0);
