@@ -2,14 +2,12 @@
 // time of a reduced and of a whole decode of a 6000 x 4000 JPEG, PNG and WebP,
 // and how far each raised the process's peak memory.
 #include <windows.h>
-#include <psapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "picture_fixtures.h"
+#include "process_util.h"
 #include "core/picture_decode.h"
 #include "core/preview_rules.h"
 
@@ -21,38 +19,6 @@ double Seconds() {
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
-
-size_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS pmc{};
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  return pmc.PagefileUsage;
-}
-
-// Wine keeps no peak figure, so a watcher samples the process's private bytes
-// every millisecond while the work runs and keeps the highest.
-class PeakWatch {
- public:
-  PeakWatch() : base_(PrivateBytes()), peak_(base_) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        size_t now = PrivateBytes();
-        if (now > peak_) peak_ = now;
-        Sleep(1);
-      }
-    });
-  }
-  size_t Rise() {
-    stop_ = true;
-    thread_.join();
-    return peak_ - base_;
-  }
-
- private:
-  size_t base_;
-  std::atomic<size_t> peak_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -76,7 +42,7 @@ int main() {
     double time[2];
     size_t peak[2];
     for (int way = 0; way < 2; ++way) {
-      PeakWatch watch;
+      testutil::PeakWatch watch;
       double start = Seconds();
       for (int i = 0; i < runs; ++i) {
         picture::Decoded out;

@@ -19,3 +19,6 @@ ensure_display
 trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
 wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/program_timing.exe" \
   "Z:$BUILD/win64/veldmuro.exe" 2>/dev/null | iconv -f cp1251 -t utf-8
+# A change of wallpaper converted by the program, per format and placement,
+# beside the bare decode of what shows and the system's set of a ready bitmap.
+wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/applier_timing.exe" 2>/dev/null

@@ -72,13 +72,16 @@ Rect CropOf(Size full, const CropFor& crop_for) {
   return {left, top, right - left, bottom - top};
 }
 
-bool Reducer::Start(Size source, Size target) {
+bool Reducer::Start(Size source, Size target, bool in_order) {
   if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0 ||
       target.width > source.width || target.height > source.height ||
-      int64_t{target.width} * target.height > kMaxPixels / 8)
+      int64_t{target.width} * target.height > kMaxPixels / 8 ||
+      !out_.Allocate(target.width, target.height))
     return false;
   source_ = source;
   target_ = target;
+  in_order_ = in_order;
+  row_ = -1;
   column_.resize(static_cast<size_t>(source.width));
   per_column_.assign(static_cast<size_t>(target.width), 0);
   per_row_.assign(static_cast<size_t>(target.height), 0);
@@ -88,14 +91,21 @@ bool Reducer::Start(Size source, Size target) {
   }
   for (int y = 0; y < source.height; ++y)
     ++per_row_[static_cast<size_t>(int64_t{y} * target.height / source.height)];
-  sums_.assign(static_cast<size_t>(target.width) * target.height * 3, 0);
+  sums_.assign(static_cast<size_t>(target.width) * (in_order ? 1 : target.height) * 3, 0);
   return true;
 }
 
 void Reducer::AddSpan(int y, int x0, int step, const uint8_t* bgr, int count) {
   if (y < 0 || y >= source_.height || x0 < 0 || step < 1) return;
-  const size_t ty = static_cast<size_t>(int64_t{y} * target_.height / source_.height);
-  uint64_t* row = sums_.data() + ty * static_cast<size_t>(target_.width) * 3;
+  const int ty = static_cast<int>(int64_t{y} * target_.height / source_.height);
+  uint64_t* row = sums_.data();
+  if (!in_order_) {
+    row += static_cast<size_t>(ty) * target_.width * 3;
+  } else if (ty != row_) {
+    if (row_ >= 0) FinishRow(row_, sums_.data());
+    std::fill(sums_.begin(), sums_.end(), 0);
+    row_ = ty;
+  }
   for (int i = 0, x = x0; i < count && x < source_.width; ++i, x += step, bgr += 3) {
     uint64_t* p = row + static_cast<size_t>(column_[static_cast<size_t>(x)]) * 3;
     p[0] += bgr[0];
@@ -104,21 +114,24 @@ void Reducer::AddSpan(int y, int x0, int step, const uint8_t* bgr, int count) {
   }
 }
 
+void Reducer::FinishRow(int y, const uint64_t* sum) {
+  uint8_t* row = out_.Row(y);
+  for (int x = 0; x < target_.width; ++x) {
+    const uint64_t n =
+        uint64_t{per_row_[static_cast<size_t>(y)]} * per_column_[static_cast<size_t>(x)];
+    for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<uint8_t>((sum[x * 3 + c] + n / 2) / n);
+  }
+}
+
 Pixels Reducer::Finish() {
-  Pixels out;
-  out.Allocate(target_.width, target_.height);
-  for (int y = 0; y < target_.height; ++y) {
-    const uint64_t* sum = sums_.data() + static_cast<size_t>(y) * target_.width * 3;
-    uint8_t* row = out.Row(y);
-    for (int x = 0; x < target_.width; ++x) {
-      const uint64_t n =
-          uint64_t{per_row_[static_cast<size_t>(y)]} * per_column_[static_cast<size_t>(x)];
-      for (int c = 0; c < 3; ++c)
-        row[x * 3 + c] = static_cast<uint8_t>((sum[x * 3 + c] + n / 2) / n);
-    }
+  if (in_order_) {
+    if (row_ >= 0) FinishRow(row_, sums_.data());
+  } else {
+    for (int y = 0; y < target_.height; ++y)
+      FinishRow(y, sums_.data() + static_cast<size_t>(y) * target_.width * 3);
   }
   sums_ = {};
-  return out;
+  return std::move(out_);
 }
 
 Pixels Resize(const Pixels& src, Size target) {
@@ -129,7 +142,7 @@ Pixels Resize(const Pixels& src, Size target) {
   const Pixels* from = &src;
   if (mid.width < src.width || mid.height < src.height) {
     Reducer r;
-    if (!r.Start({src.width, src.height}, mid)) return {};
+    if (!r.Start({src.width, src.height}, mid, true)) return {};
     for (int y = 0; y < src.height; ++y) r.AddRow(y, src.Row(y));
     shrunk = r.Finish();
     from = &shrunk;
@@ -230,11 +243,14 @@ Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_
   const int sy = static_cast<int>(int64_t{y0 - at.top} * pixels.height / at.height);
   const int sw = std::max(1, static_cast<int>(int64_t{x1 - x0} * pixels.width / at.width));
   const int sh = std::max(1, static_cast<int>(int64_t{y1 - y0} * pixels.height / at.height));
+  // Where all of it shows (stretched, fit) it is scaled as it is, not copied.
   Pixels part;
-  if (!part.Allocate(std::min(sw, pixels.width - sx), std::min(sh, pixels.height - sy))) return {};
-  for (int y = 0; y < part.height; ++y)
+  const Size kept{std::min(sw, pixels.width - sx), std::min(sh, pixels.height - sy)};
+  const bool whole = kept == Size{pixels.width, pixels.height};
+  if (!whole && !part.Allocate(kept.width, kept.height)) return {};
+  for (int y = 0; !whole && y < part.height; ++y)
     std::copy_n(pixels.Row(sy + y) + sx * 3, part.width * 3, part.Row(y));
-  const Pixels shown = Resize(part, {x1 - x0, y1 - y0});
+  const Pixels shown = Resize(whole ? pixels : part, {x1 - x0, y1 - y0});
   if (shown.data.empty()) return {};
   for (int y = 0; y < shown.height; ++y)
     std::copy_n(shown.Row(y), shown.width * 3, out.Row(y0 + y) + x0 * 3);
@@ -250,7 +266,9 @@ namespace {
 class RowSink {
  public:
   // False when the result cannot be held.
-  bool Start(Size full, const CoverFor& cover_for, const CropFor& crop_for = nullptr) {
+  // `in_order`: rows come top to bottom or bottom to top, whole.
+  bool Start(Size full, const CoverFor& cover_for, const CropFor& crop_for = nullptr,
+             bool in_order = false) {
     crop_ = CropOf(full, crop_for);
     cropping_ = crop_ != Rect{0, 0, full.width, full.height};
     const Size target = cropping_ ? full : ReducedSize(full, cover_for);
@@ -258,7 +276,7 @@ class RowSink {
     if (reduce_ || cropping_) scratch_.resize(static_cast<size_t>(full.width) * 3);
     if (cropping_) return pixels_.Allocate(crop_.width, crop_.height);
     if (!reduce_) return pixels_.Allocate(full.width, full.height);
-    return reducer_.Start(full, target);
+    return reducer_.Start(full, target, in_order);
   }
   // Where source row y is to be written: full.width pixels, blue, green, red.
   uint8_t* Row(int y) { return reduce_ || cropping_ ? scratch_.data() : pixels_.Row(y); }
@@ -664,8 +682,9 @@ void RunPng(PngJob* job) {
   png_read_update_info(png, info);
   const Size size = job->result.size;
   const bool see_through = alpha && job->want_coverage;
-  if (!job->sink.Start(size, *job->cover_for, *job->crop_for) ||
-      (see_through && !job->coverage.Start(size, *job->cover_for, *job->crop_for)))
+  const bool in_order = interlace == PNG_INTERLACE_NONE;
+  if (!job->sink.Start(size, *job->cover_for, *job->crop_for, in_order) ||
+      (see_through && !job->coverage.Start(size, *job->cover_for, *job->crop_for, in_order)))
     png_error(png, "Picture too large");
   job->row.resize(png_get_rowbytes(png, info));
   job->bgr.resize(static_cast<size_t>(w) * 3);
@@ -975,7 +994,7 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
   Decoded result;
   result.size = l.size;
   RowSink sink;
-  if (!sink.Start(l.size, cover_for, crop_for)) {
+  if (!sink.Start(l.size, cover_for, crop_for, true)) {
     error = "Picture too large";
     return false;
   }

@@ -144,8 +144,9 @@ bool DecodeBmp(const BmpLayout& layout, const ReadAt& read, const CoverFor& cove
 class Reducer {
  public:
   // `target` no larger than `source` in either direction; false when the target
-  // cannot be held.
-  bool Start(Size source, Size target);
+  // cannot be held. With `in_order`, rows come top to bottom or bottom to top,
+  // never back, so the sums of one target row at a time are all it holds.
+  bool Start(Size source, Size target, bool in_order = false);
   // Row y of the source: source.width pixels, blue, green, red.
   void AddRow(int y, const uint8_t* bgr) { AddSpan(y, 0, 1, bgr, source_.width); }
   // `count` pixels of row y at columns x0, x0 + step, ...: a pass of an
@@ -155,10 +156,14 @@ class Reducer {
   Pixels Finish();
 
  private:
+  void FinishRow(int ty, const uint64_t* sums);
   Size source_, target_;
   std::vector<int> column_;                     // source x -> target x
   std::vector<uint32_t> per_column_, per_row_;  // source pixels per target column, row
-  std::vector<uint64_t> sums_;
+  std::vector<uint64_t> sums_;                  // of every target row, or of `row_` alone in order
+  bool in_order_ = false;
+  int row_ = -1;
+  Pixels out_;
 };
 
 // `pixels` at `target`: averaged where it shrinks, interpolated between the four

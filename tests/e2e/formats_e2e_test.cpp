@@ -3,11 +3,7 @@
 // PNG previewed in no more memory than a JPEG of its size.
 #include "e2e_fixture.h"
 
-#include <psapi.h>
-
-#include <atomic>
 #include <set>
-#include <thread>
 
 #include "picture_fixtures.h"
 
@@ -23,45 +19,6 @@ picture::Pixels Solid(int w, int h, COLORREF c) {
   const uint8_t bgr[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
   return fixtures::MakePixels(w, h, bgr);
 }
-
-// How far a process's private bytes rose above where they were while it was
-// watched: Wine keeps no peak figure, so it is sampled every millisecond.
-class PeakWatch {
- public:
-  explicit PeakWatch(DWORD pid)
-      : process_(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)),
-        base_(Bytes()),
-        peak_(base_) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const size_t now = Bytes();
-        if (now > peak_) peak_ = now;
-        Sleep(1);
-      }
-    });
-  }
-  ~PeakWatch() {
-    if (thread_.joinable()) Rise();
-    CloseHandle(process_);
-  }
-  size_t Rise() {
-    stop_ = true;
-    thread_.join();
-    return peak_ - base_;
-  }
-  bool Works() const { return base_ > 0; }
-
- private:
-  size_t Bytes() const {
-    PROCESS_MEMORY_COUNTERS pmc{};
-    return GetProcessMemoryInfo(process_, &pmc, sizeof pmc) ? pmc.PagefileUsage : 0;
-  }
-  HANDLE process_;
-  size_t base_;
-  std::atomic<size_t> peak_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 class FormatsE2E : public E2E {
  protected:
@@ -169,7 +126,7 @@ TEST_F(FormatsE2E, AHugePngIsPreviewedInNoMoreMemoryThanAJpegOfItsSize) {
   const POINT pane = CentreOf(Control(w, "Image1"));
   // Down in the list previews the next entry and applies nothing.
   auto preview_next = [&](COLORREF colour) {
-    PeakWatch watch(p.Pid());
+    testutil::PeakWatch watch(p.Pid());
     EXPECT_TRUE(watch.Works());
     PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(list, WM_KEYUP, VK_DOWN, 0);

@@ -1,5 +1,6 @@
 #include "process_util.h"
 
+#include <psapi.h>
 #include <shlobj.h>
 
 #include "picture_fixtures.h"
@@ -13,6 +14,35 @@
 #include <vector>
 
 namespace testutil {
+
+PeakWatch::PeakWatch(DWORD pid)
+    : process_(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)),
+      base_(Bytes()),
+      peak_(base_) {
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      const size_t now = Bytes();
+      if (now > peak_) peak_ = now;
+      Sleep(1);
+    }
+  });
+}
+
+PeakWatch::~PeakWatch() {
+  if (thread_.joinable()) Rise();
+  if (process_) CloseHandle(process_);
+}
+
+size_t PeakWatch::Rise() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  return peak_ - base_;
+}
+
+size_t PeakWatch::Bytes() const {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  return process_ && GetProcessMemoryInfo(process_, &pmc, sizeof pmc) ? pmc.PagefileUsage : 0;
+}
 
 namespace {
 struct Search {

@@ -1,7 +1,9 @@
 // Driving the real program from outside: start it, find its window, wait for it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win.h"
@@ -17,6 +19,28 @@ bool WaitFor(F done, int tries = 100) {
   }
   return false;
 }
+
+// How far a process's private bytes rose above where they were while it was
+// watched: Wine keeps no peak figure, so they are sampled every millisecond.
+class PeakWatch {
+ public:
+  explicit PeakWatch(DWORD pid = GetCurrentProcessId());
+  ~PeakWatch();
+  PeakWatch(const PeakWatch&) = delete;
+  PeakWatch& operator=(const PeakWatch&) = delete;
+  // Whether the process's figures can be read at all.
+  bool Works() const { return base_ > 0; }
+  // Stops watching.
+  size_t Rise();
+
+ private:
+  size_t Bytes() const;
+  HANDLE process_;
+  size_t base_;
+  std::atomic<size_t> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // A Unix path from the environment as Wine's drive Z: sees it; "" when unset.
 std::string EnvPath(const char* name);

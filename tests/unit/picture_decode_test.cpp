@@ -419,6 +419,13 @@ TEST(Reduce, AveragesTheSourcePixelsThatFallInEachTargetPixel) {
   EXPECT_EQ(out.Row(1)[0], (100 + 110 + 120) / 3);
   EXPECT_EQ(out.Row(1)[3], (130 + 140) / 2);
   EXPECT_FALSE(picture::Reducer().Start({4, 4}, {5, 2})) << "a reducer never enlarges";
+  // Rows in order, either way, holding one target row of sums: the same result.
+  for (const std::array<int, 3>& order : {std::array{0, 1, 2}, std::array{2, 1, 0}}) {
+    picture::Reducer in_order;
+    ASSERT_TRUE(in_order.Start({5, 3}, {2, 2}, true));
+    for (int y : order) in_order.AddRow(y, src.Row(y));
+    EXPECT_EQ(in_order.Finish().data, out.data) << order[0];
+  }
 }
 
 TEST(Reduce, BmpAndGifPicturesLargerThanTheCoverArriveReduced) {

@@ -1,0 +1,143 @@
+// A change of wallpaper where the program converts the picture itself (no
+// Active Desktop component, as under Wine), for 24-megapixel JPEG, PNG and WebP
+// files in each placement: the time until the desktop shows the picture, and
+// how far the change raised the process's memory; beside it, in the same run,
+// the bare decode of what the screen shows and the system's own set of a ready
+// bitmap of the screen's size. Runs inside Wine's virtual desktop.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/extras.h"
+#include "core/picture_decode.h"
+#include "picture_fixtures.h"
+#include "platform/files.h"
+#include "process_util.h"
+#include "system/applier.h"
+#include "test_util.h"
+
+namespace {
+
+double Seconds() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+const COLORREF kMark = RGB(255, 0, 255);
+
+bool Shows(COLORREF colour) {
+  const COLORREF c = testutil::ScreenCentre();
+  return std::abs(GetRValue(c) - GetRValue(colour)) < 40 &&
+         std::abs(GetGValue(c) - GetGValue(colour)) < 40 &&
+         std::abs(GetBValue(c) - GetBValue(colour)) < 40;
+}
+
+// Seconds until the screen's centre shows `colour`, polled every millisecond.
+double WaitShows(COLORREF colour, double start) {
+  for (int i = 0; i < 20000 && !Shows(colour); ++i) Sleep(1);
+  return Seconds() - start;
+}
+
+}  // namespace
+
+int main() {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const picture::Size full{6000, 4000}, screen{sw, sh};
+  // A photograph's grain, marked where the screen's centre falls in every
+  // placement: the picture's middle, and the point the tiles put there.
+  picture::Pixels photo = fixtures::MakeGrainyPixels(full.width, full.height);
+  for (const auto [cx, cy] :
+       {std::pair{full.width / 2, full.height / 2}, std::pair{sw / 2, sh / 2}})
+    for (int y = cy - 48; y < cy + 48; ++y)
+      for (int x = cx - 48; x < cx + 48; ++x) {
+        uint8_t* p = photo.Row(y) + x * 3;
+        p[0] = 255, p[1] = 0, p[2] = 255;
+      }
+  const testutil::TempDir temp;
+  const std::string dir = temp.path();
+  const std::string bitmap = dir + "\\converted.bmp";
+  const struct {
+    const char* name;
+    picture::Format format;
+    std::string path, file;
+  } files[] = {
+      {"JPEG", picture::Format::kJpeg, dir + "\\photo.jpg", fixtures::EncodeJpeg(photo, 90)},
+      {"PNG", picture::Format::kPng, dir + "\\photo.png", fixtures::EncodePng(photo)},
+      {"WebP", picture::Format::kWebp, dir + "\\photo.webp", fixtures::EncodeWebp(photo, false)},
+  };
+  photo = {};
+  using extras::Stretch;
+  const struct {
+    const char* name;
+    int style;
+    Stretch stretch;
+  } placements[] = {{"centred", 0, Stretch::kStretch},
+                    {"tiled", 1, Stretch::kStretch},
+                    {"stretched", 2, Stretch::kStretch},
+                    {"fill", 2, Stretch::kFill},
+                    {"fit", 2, Stretch::kFit}};
+  // The system's own set: a ready bitmap of the screen's size, alternating
+  // with a grey one so that every set is a change.
+  const std::string grey = dir + "\\grey.bmp", ready = dir + "\\ready.bmp";
+  testutil::WriteSolidBmp(grey, 8, 8, 128, 128, 128);
+  const uint8_t mark[3] = {255, 0, 255};
+  files::ReplaceWith(ready, picture::EncodeBmp24(fixtures::MakePixels(sw, sh, mark)));
+  auto set = [](const std::string& path) {
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  };
+  auto to_grey = [&] {
+    set(grey);
+    WaitShows(RGB(128, 128, 128), Seconds());
+  };
+  to_grey();
+  double start = Seconds();
+  set(ready);
+  const double system_set = WaitShows(kMark, start);
+  std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh,
+              system_set * 1e3);
+  std::printf("%-5s %-10s %12s %12s %8s %14s\n", "", "", "change ms", "decode ms", "ratio",
+              "peak MiB");
+  for (const auto& f : files) {
+    testutil::WriteBytes(f.path, f.file);
+    for (const auto& p : placements) {
+      extras::Options options;
+      options.stretch = p.stretch;
+      options.formats = {.png = true, .webp = true};
+      // The bare decode of what shows, as the change asks for it.
+      picture::CoverFor cover;
+      picture::CropFor crop;
+      if (p.style == 0) crop = [screen](picture::Size s) { return picture::MiddlePart(s, screen); };
+      if (p.style == 1) crop = [screen](picture::Size s) { return picture::CornerPart(s, screen); };
+      if (p.style == 2)
+        cover = [screen, p](picture::Size s) {
+          const picture::Scaled at = p.stretch == Stretch::kFill ? picture::FillScreen(s, screen)
+                                     : p.stretch == Stretch::kFit
+                                         ? picture::FitScreen(s, screen)
+                                         : picture::Scaled{0, 0, screen.width, screen.height};
+          return picture::Size{at.width, at.height};
+        };
+      start = Seconds();
+      picture::Decoded decoded;
+      std::string error;
+      picture::Decode(f.format, f.file, cover, decoded, error, false, {}, crop);
+      const double decode = Seconds() - start;
+      decoded = {};
+      to_grey();
+      testutil::PeakWatch watch;
+      start = Seconds();
+      const bool applied = ApplyWallpaper(f.path, p.style, bitmap, options);
+      const double change = WaitShows(kMark, start);
+      const size_t peak = watch.Rise();
+      std::printf("%-5s %-10s %12.0f %12.0f %8.2f %14.1f%s\n", f.name, p.name, change * 1e3,
+                  decode * 1e3, change / (decode + system_set), peak / 1048576.0,
+                  applied ? "" : "  (not applied)");
+    }
+    DeleteFileA(f.path.c_str());
+  }
+  std::printf("ratio: the change against the bare decode plus the system's set\n");
+  return 0;
+}
