@@ -1,6 +1,7 @@
-// PNG and WebP on the real program: taken, shown and applied when the settings
-// file's [Extras] turns them on, ignored as before when it does not, and a huge
-// PNG previewed in no more memory than a JPEG of its size.
+// PNG and WebP on the real program: offered by the picture dialog, taken,
+// shown and applied when the settings file's [Extras] turns them on, ignored
+// as before when it does not, and a huge PNG previewed in no more memory than a
+// JPEG of its size.
 #include "e2e_fixture.h"
 
 #include <set>
@@ -60,6 +61,17 @@ TEST_F(FormatsE2E, PngAndWebpAreTakenShownAndAppliedOnlyWhenTurnedOn) {
     HWND list = Control(w, "ListBox1");
     std::vector<std::wstring> wide;
     for (const std::string& path : dropped) wide.push_back(WidePath(path));
+    // The picture dialog's first choice of file types, as it shows it.
+    PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);
+    HWND dialog = WaitDialog(p.Pid());
+    ASSERT_TRUE(dialog);
+    wchar_t types[512] = L"";
+    SendMessageW(GetDlgItem(dialog, 0x470), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(types));
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_EQ(std::wstring(types),
+              on ? L"Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.png;*.webp)"
+                 : L"Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)");
     ASSERT_TRUE(testutil::DropFiles(w, wide));
     if (!on) {
       Sleep(1500);
