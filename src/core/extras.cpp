@@ -106,6 +106,8 @@ Options Read(const IniText& ini) {
   o.shuffle = On(value("Shuffle"));
   if (const auto formats = NameSet(value("Formats"), {"PNG", "WEBP"}))
     o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
+  if (const auto pause = NameSet(value("Pause"), {"FULLSCREEN", "BATTERY"}))
+    o.pause = {.full_screen = (*pause & 1) != 0, .battery = (*pause & 2) != 0};
   const std::string stretch = Upper(value("Stretch"));
   if (stretch == "FILL") o.stretch = Stretch::kFill;
   if (stretch == "FIT") o.stretch = Stretch::kFit;

@@ -40,6 +40,9 @@ void TForm1::SpeedButton3Click() {
 }
 
 void TForm1::Timer1Timer() {
+  // Nothing changes while the user is busy; the next tick comes a full
+  // interval later as always, and the first one after it ends changes.
+  if (TickPaused()) return;
   int style = ComboBox1.ItemIndex();
   std::string path = SelectNext();
   SetWallpaper(path, style);

@@ -1,7 +1,8 @@
 // Additions beyond the window's own commands, each set by the settings file's
 // [Extras] section: the wallpaper put back after the system changed the
-// desktop (resume, a display change, an unlock, a restarted shell), and global
-// hotkeys for Next, Previous and auto-change.
+// desktop (resume, a display change, an unlock, a restarted shell), global
+// hotkeys for Next, Previous and auto-change, the formats beyond the program's
+// own, and ticks that change nothing while the user is busy.
 #include "system/settings.h"
 #include "ui/form1.h"
 
@@ -20,6 +21,11 @@ void TForm1::TakeExtras(const extras::Options& options) {
   // PNG and WebP, where turned on, wherever a picture is taken or shown.
   Image1.picture.formats = extras_.formats;
   OpenPictureDialog1.Filter = extras::PictureFilter(extras_.formats);
+}
+
+bool TForm1::TickPaused() const {
+  const extras::Options::Pause& pause = extras_.pause;
+  return (pause.full_screen || pause.battery) && busy::Pauses(extras_, config_.busy());
 }
 
 void TForm1::StartExtras() {

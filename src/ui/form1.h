@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "system/busy.h"
 #include "system/startup_utils.h"
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
@@ -36,6 +37,7 @@ struct FormConfig {
   std::string first_arg;  // the first command-line argument, or ""
   std::string mutex_name = kMutexName;
   RunKeyRoots run_roots;
+  std::function<busy::Signals()> busy = busy::Read;  // asked at each tick that may pause
 };
 
 class TForm1 : public Window {
@@ -172,6 +174,8 @@ class TForm1 : public Window {
   void WMHotKey(int id);
   // The shuffled order's next entry, or the one shown before (-1: none known).
   int ShuffledIndex(int current, int count, bool back);
+  // Whether a tick now changes nothing, the user being busy as [Extras] says.
+  bool TickPaused() const;
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -255,3 +255,38 @@ TEST_F(ExtrasE2E, ShuffleTakesEachEntryOnceARoundAndPreviousWalksBack) {
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
 }
+
+TEST_F(ExtrasE2E, TicksChangeNothingWhileAFullScreenWindowIsInFront) {
+  testutil::WriteBytes(ini,
+                       "[OPTIONS]\r\nInterval=1\r\nWork=1\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\n"
+                       "Pause=fullscreen\r\n[FileList]\r\n0=" +
+                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  Program p(exe, "/AUTORUN");
+  HWND w = WaitWindow(p);
+  ASSERT_TRUE(w);
+  HWND list = Control(w, "ListBox1");
+  // Auto-change runs: a tick a second.
+  const int first = Current(list);
+  ASSERT_TRUE(WaitFor([&] { return Current(list) != first; }, 30));
+  // A full-screen window of the test's own in front.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"VeldFullScreen";
+  RegisterClassW(&wc);
+  HWND full = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(full);
+  SetForegroundWindow(full);
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == full; }, 30));
+  Sleep(600);  // past a tick that may have been under way
+  const int held = Current(list);
+  Sleep(2500);  // two ticks, and more
+  EXPECT_EQ(Current(list), held) << "no change while it is in front";
+  DestroyWindow(full);
+  EXPECT_TRUE(WaitFor([&] { return Current(list) != held; }, 25))
+      << "the first tick after it closed changes";
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+}

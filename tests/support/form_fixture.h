@@ -71,6 +71,7 @@ class FormTest : public ::testing::Test {
   int answer = IDOK;
   std::unique_ptr<TForm1> form;
   std::string mutex = testutil::UniqueName("VM_TEST");
+  busy::Signals busy_now;  // what the system says at a tick, as the form asks it
 
   void SetUp() override {
     Application::Get().box_hook = [this](std::string_view t, std::string_view c, UINT f) {
@@ -103,6 +104,7 @@ class FormTest : public ::testing::Test {
     c.first_arg = arg;
     c.mutex_name = mutex;
     c.run_roots = {machine.get(), user.get()};
+    c.busy = [this] { return busy_now; };
     return c;
   }
   void Start(const std::string& arg = "") {

@@ -105,6 +105,26 @@ TEST(ExtrasOptions, FormatsNamePngWebpOrBoth) {
         << c.value;
 }
 
+TEST(ExtrasOptions, PauseNamesFullscreenBatteryOrBoth) {
+  using Pause = extras::Options::Pause;
+  EXPECT_EQ(extras::Options{}.pause, Pause{});
+  struct Case {
+    const char* value;
+    Pause want;
+  } cases[] = {
+      {"fullscreen", {.full_screen = true}},
+      {"Battery", {.battery = true}},
+      {"battery, FULLSCREEN", {.full_screen = true, .battery = true}},
+      {"", {}},
+      {"full screen", {}},
+      {"fullscreen,sleep", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extras::Read(IniText::Parse(std::string("[Extras]\r\nPause=") + c.value)).pause,
+              c.want)
+        << c.value;
+}
+
 TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
   EXPECT_EQ(extras::PictureFilter({}),
             "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"

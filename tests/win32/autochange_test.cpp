@@ -1,5 +1,6 @@
 // The auto-change controller's states, in-process.
 #include "form_fixture.h"
+#include "process_util.h"
 
 using AutoChange = FormTest;
 
@@ -80,4 +81,79 @@ TEST_F(AutoChange, TicksAndStepsMoveTheCurrentEntry) {
   form->SpeedButton2Click();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Добавьте в список более одного файла!");
+}
+
+TEST_F(AutoChange, TicksChangeNothingWhileTheUserIsBusyAsTheExtrasSay) {
+  std::string a = Pic("a.bmp"), b = Pic("b.bmp"), c = Pic("c.bmp");
+  struct Case {
+    const char* pause;
+    busy::Signals busy;
+    bool paused;
+  } cases[] = {
+      {"fullscreen", {.full_screen = true}, true},
+      {"battery", {.on_battery = true}, true},
+      {"fullscreen,battery", {.on_battery = true}, true},
+      {"fullscreen", {.on_battery = true}, false},
+      {"battery", {.full_screen = true}, false},
+      {"", {.full_screen = true, .on_battery = true}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("Pause=") + k.pause);
+    WriteIni(std::string("[Extras]\r\nHotkeys=0\r\nPause=") + k.pause + "\r\n" +
+             FileList({a, b, c}));
+    mutex = testutil::UniqueName("VM_TEST");  // a program of its own each time
+    Start("/AUTORUN");
+    ASSERT_EQ(Entries().size(), 3u);
+    busy_now = k.busy;
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(form->ListBox1.ItemIndex(), k.paused ? 0 : 2);
+    form->SpeedButton2Click();  // the user's own Next always works
+    EXPECT_EQ(form->ListBox1.ItemIndex(), k.paused ? 1 : 0);
+    busy_now = {};  // the condition ends: the next tick changes
+    form->Timer1Timer();
+    EXPECT_EQ(form->ListBox1.ItemIndex(), k.paused ? 2 : 1);
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST(Busy, AWindowFillingItsMonitorInFrontIsAFullScreenProgram) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PlainWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"VeldBusyTest";
+  RegisterClassW(&wc);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* name;
+    RECT r;
+    bool full_screen;
+  } cases[] = {
+      {"the whole screen", {0, 0, sw, sh}, true},
+      {"beyond it", {-8, -8, sw + 8, sh + 8}, true},
+      {"a window", {10, 10, sw / 2, sh / 2}, false},
+      {"one row short", {0, 0, sw, sh - 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = CreateWindowExW(WS_EX_TOPMOST, L"VeldBusyTest", L"", WS_POPUP | WS_VISIBLE, c.r.left,
+                             c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    ASSERT_TRUE(w);
+    SetForegroundWindow(w);
+    ASSERT_TRUE(testutil::WaitFor([&] { return GetForegroundWindow() == w; }, 30));
+    EXPECT_EQ(busy::Read().full_screen, c.full_screen);
+    DestroyWindow(w);
+  }
+  EXPECT_FALSE(busy::Pauses({}, {.full_screen = true, .on_battery = true}))
+      << "nothing pauses unless asked";
 }
