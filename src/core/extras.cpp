@@ -108,6 +108,8 @@ Options Read(const IniText& ini) {
     o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
   if (const auto pause = NameSet(value("Pause"), {"FULLSCREEN", "BATTERY"}))
     o.pause = {.full_screen = (*pause & 1) != 0, .battery = (*pause & 2) != 0};
+  const std::string monitors = Upper(value("Monitors"));
+  if (monitors == "EACH" || monitors == "ONE") o.each_monitor = monitors == "EACH";
   const std::string stretch = Upper(value("Stretch"));
   if (stretch == "FILL") o.stretch = Stretch::kFill;
   if (stretch == "FIT") o.stretch = Stretch::kFit;

@@ -42,6 +42,7 @@ struct Options {
   Stretch stretch = Stretch::kStretch;
   bool folders = false;           // a dropped folder adds the pictures inside it
   bool shuffle = false;           // ticks and Next in a random order
+  bool each_monitor = false;      // a picture of its own on every monitor
   picture::ExtraFormats formats;  // PNG and WebP taken like the other pictures
   // When a tick changes nothing: while a full-screen program is in front, while
   // the computer runs on battery.
@@ -59,9 +60,9 @@ struct Options {
 // The section's values over the defaults: `Reapply` and `Hotkeys` are off for
 // "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
-// letter case; `Formats` names "png", "webp" or both, `Pause` "fullscreen",
-// "battery" or both, separated by commas; a value or combination that cannot
-// be read keeps its default.
+// letter case; `Monitors` is "one" or "each"; `Formats` names "png", "webp" or both, `Pause`
+// "fullscreen", "battery" or both, separated by commas; a value or combination that cannot be read
+// keeps its default.
 Options Read(const IniText& ini);
 
 // The picture dialog's filter: the program's own, with the formats turned on

@@ -159,3 +159,48 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     return false;
   }
 }
+
+bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
+                     const std::vector<std::string>& paths, int style,
+                     const std::string& bitmap_path, const extras::Options& options) {
+  using monitors::Placement;
+  if (layout.empty() || layout.size() != paths.size()) return false;
+  const Placement placement = style == 0                                  ? Placement::kCentred
+                              : style == 1                                ? Placement::kTiled
+                              : options.stretch == extras::Stretch::kFill ? Placement::kFill
+                              : options.stretch == extras::Stretch::kFit  ? Placement::kFit
+                                                                          : Placement::kStretched;
+  const COLORREF colour = GetSysColor(COLOR_DESKTOP);
+  const picture::Background behind{{GetBValue(colour), GetGValue(colour), GetRValue(colour)}};
+  try {
+    std::vector<picture::Pixels> shown;
+    for (size_t i = 0; i < layout.size(); ++i) {
+      const picture::Size screen{layout[i].rect.width, layout[i].rect.height};
+      const picture::CropFor crop = monitors::CropFor(placement, screen);
+      const picture::CoverFor cover = monitors::CoverFor(placement, screen);
+      const picture::Format format = picture::FormatOf(paths[i], options.formats);
+      picture::Decoded decoded;
+      std::string error;
+      const bool read =
+          format == picture::Format::kBmp
+              ? ReadPlainBitmap(paths[i], cover, decoded, error, crop)
+              : picture::Decode(
+                    format, files::MappedFile(paths[i]).Bytes(), cover, decoded, error, false,
+                    format == picture::Format::kGif ? picture::Background{} : behind, crop);
+      if (!read) return false;
+      shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
+      if (shown.back().data.empty()) return false;
+    }
+    const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
+    if (screen.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
+    files::ReplaceWith(bitmap_path, picture::EncodeBmp24(screen));
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
+    reg.WriteString("TileWallpaper", "1");
+    reg.WriteString("WallpaperStyle", "0");
+    reg.CloseKey();
+    return SetThroughSystem(bitmap_path);
+  } catch (...) {
+    return false;
+  }
+}

@@ -2,7 +2,10 @@
 #pragma once
 #include <string>
 
+#include <vector>
+
 #include "core/extras.h"
+#include "core/monitors.h"
 
 // Writes the placement to the registry (style 1 tiled, 2 stretched, any other
 // value centred), then hands the path to the Active Desktop component. When the
@@ -20,3 +23,11 @@
 // converted too, its transparent parts laid over the desktop's colour.
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
                     const extras::Options& options = {});
+
+// A picture of its own on every monitor: `paths[i]` on `layout[i]`, each in
+// the placement `style` and `options.stretch` say, composed into one bitmap of
+// the virtual screen at `bitmap_path` that the system tiles from the primary
+// monitor's corner. False, touching nothing, when a picture cannot be read.
+bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
+                     const std::vector<std::string>& paths, int style,
+                     const std::string& bitmap_path, const extras::Options& options);

@@ -77,6 +77,7 @@ void TForm1::ApplyCurrent() {
 
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
+  if (extras_.each_monitor && SetPerMonitor(path, style)) return;
   ApplyWallpaper(path, style, SystemWallpaperPath(), extras_);
 }
 

@@ -3,6 +3,9 @@
 // desktop (resume, a display change, an unlock, a restarted shell), global
 // hotkeys for Next, Previous and auto-change, the formats beyond the program's
 // own, and ticks that change nothing while the user is busy.
+#include "list/list_routines.h"
+#include "platform/files.h"
+#include "system/applier.h"
 #include "system/settings.h"
 #include "ui/form1.h"
 
@@ -26,6 +29,39 @@ void TForm1::TakeExtras(const extras::Options& options) {
 bool TForm1::TickPaused() const {
   const extras::Options::Pause& pause = extras_.pause;
   return (pause.full_screen || pause.battery) && busy::Pauses(extras_, config_.busy());
+}
+
+bool TForm1::SetPerMonitor(const std::string& path, int style) {
+  const std::vector<monitors::Monitor> layout = config_.monitors();
+  if (layout.size() < 2) return false;  // one monitor: as without the addition
+  const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
+  if (current < 0 || ListBox1.Get(current) != path) return false;
+  // What the program can draw itself: a page or a missing file it cannot.
+  auto usable = [this](int i) {
+    const std::string entry = ListBox1.Get(i);
+    switch (picture::FormatOf(entry, extras_.formats)) {
+      case picture::Format::kBmp:
+      case picture::Format::kJpeg:
+      case picture::Format::kGif:
+      case picture::Format::kPng:
+      case picture::Format::kWebp:
+        return files::FileExists(entry);
+      default:
+        return false;
+    }
+  };
+  if (!usable(current)) return false;
+  const std::vector<size_t> order = monitors::Order(layout);
+  const std::vector<int> entries = monitors::Entries(
+      order.size(), current, count, [count](int i) { return listops::NextIndex(i, count); },
+      usable);
+  std::vector<monitors::Monitor> ordered;
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < order.size(); ++k) {
+    ordered.push_back(layout[order[k]]);
+    paths.push_back(ListBox1.Get(entries[k]));
+  }
+  return ApplyPerMonitor(ordered, paths, style, SystemWallpaperPath(), extras_);
 }
 
 void TForm1::StartExtras() {

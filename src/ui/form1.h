@@ -9,6 +9,7 @@
 #include <string>
 
 #include "system/busy.h"
+#include "system/monitor_layout.h"
 #include "system/startup_utils.h"
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
@@ -38,6 +39,7 @@ struct FormConfig {
   std::string mutex_name = kMutexName;
   RunKeyRoots run_roots;
   std::function<busy::Signals()> busy = busy::Read;  // asked at each tick that may pause
+  std::function<std::vector<monitors::Monitor>()> monitors = ReadMonitors;  // at each change
 };
 
 class TForm1 : public Window {
@@ -176,6 +178,10 @@ class TForm1 : public Window {
   int ShuffledIndex(int current, int count, bool back);
   // Whether a tick now changes nothing, the user being busy as [Extras] says.
   bool TickPaused() const;
+  // The current entry `path` on the primary monitor and the entries after it on
+  // the others; false, having done nothing, where there is one monitor or the
+  // entry cannot be shown so.
+  bool SetPerMonitor(const std::string& path, int style);
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -290,3 +290,21 @@ TEST_F(ExtrasE2E, TicksChangeNothingWhileAFullScreenWindowIsInFront) {
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
 }
+
+TEST_F(ExtrasE2E, EachMonitorOnASingleMonitorShowsWhatOneShows) {
+  for (const char* monitors : {"one", "each"}) {
+    SCOPED_TRACE(monitors);
+    WriteRedGreen(std::string("[OPTIONS]\r\nPosition=0\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\n") +
+                  "Monitors=" + monitors + "\r\n");
+    Program p(exe, "/AUTORUN");
+    HWND w = WaitWindow(p);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ShowIntruder());
+    for (COLORREF want : {RGB(0, 255, 0), RGB(255, 0, 0)}) {
+      Click(Control(w, "SpeedButton2"));  // Next, the window in the tray
+      EXPECT_TRUE(WaitCentre(want)) << std::hex << Centre();
+    }
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(10000), 0);
+  }
+}

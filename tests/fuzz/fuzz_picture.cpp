@@ -71,6 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (d.coverage.width != d.pixels.width || d.coverage.height != d.pixels.height))
         std::abort();  // what a picture covers is given at its pixels' size
     }
+  // A part of each picture, as the desktop's converter asks for what shows.
+  for (picture::Format format : {picture::Format::kJpeg, picture::Format::kGif,
+                                 picture::Format::kPng, picture::Format::kWebp}) {
+    Decoded d;
+    std::string error;
+    const picture::CropFor part = [](Size full) {
+      return picture::MiddlePart(full, {full.width / 3 + 1, full.height / 4 + 1});
+    };
+    const bool ok = picture::Decode(format, file, nullptr, d, error, true, {}, part);
+    Check(ok, d, error);
+    if (ok && (d.pixels.width > d.size.width / 3 + 1 || d.pixels.height > d.size.height / 4 + 1))
+      std::abort();  // never more than the part
+  }
   {
     std::string error;
     picture::BmpLayout layout;

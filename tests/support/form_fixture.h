@@ -72,6 +72,7 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
   std::string mutex = testutil::UniqueName("VM_TEST");
   busy::Signals busy_now;  // what the system says at a tick, as the form asks it
+  std::vector<monitors::Monitor> monitors_now;  // the monitors, where not the system's
 
   void SetUp() override {
     Application::Get().box_hook = [this](std::string_view t, std::string_view c, UINT f) {
@@ -105,6 +106,7 @@ class FormTest : public ::testing::Test {
     c.mutex_name = mutex;
     c.run_roots = {machine.get(), user.get()};
     c.busy = [this] { return busy_now; };
+    if (!monitors_now.empty()) c.monitors = [this] { return monitors_now; };
     return c;
   }
   void Start(const std::string& arg = "") {

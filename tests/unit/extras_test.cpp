@@ -125,6 +125,18 @@ TEST(ExtrasOptions, PauseNamesFullscreenBatteryOrBoth) {
         << c.value;
 }
 
+TEST(ExtrasOptions, MonitorsAreOneOrEach) {
+  EXPECT_FALSE(extras::Options{}.each_monitor);
+  for (const char* each : {"each", "EACH", " Each "})
+    EXPECT_TRUE(
+        extras::Read(IniText::Parse(std::string("[Extras]\r\nMonitors=") + each)).each_monitor)
+        << each;
+  for (const char* one : {"one", "", "all", "2"})
+    EXPECT_FALSE(
+        extras::Read(IniText::Parse(std::string("[Extras]\r\nMonitors=") + one)).each_monitor)
+        << one;
+}
+
 TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
   EXPECT_EQ(extras::PictureFilter({}),
             "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"

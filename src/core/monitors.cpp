@@ -1,0 +1,121 @@
+#include "core/monitors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace monitors {
+
+std::vector<size_t> Order(const std::vector<Monitor>& monitors) {
+  std::vector<size_t> order(monitors.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const Monitor &x = monitors[a], &y = monitors[b];
+    if (x.primary != y.primary) return x.primary;
+    if (x.rect.left != y.rect.left) return x.rect.left < y.rect.left;
+    return x.rect.top < y.rect.top;
+  });
+  return order;
+}
+
+std::vector<int> Entries(size_t count, int first, int list_size,
+                         const std::function<int(int)>& after,
+                         const std::function<bool(int)>& usable) {
+  std::vector<int> out;
+  if (count == 0) return out;
+  out.push_back(first);
+  int at = first;
+  while (out.size() < count) {
+    int next = first;
+    // One round of the list at most, so a list of pages never loops forever.
+    for (int tries = 0; tries < list_size; ++tries) {
+      at = after(at);
+      if (at >= 0 && usable(at)) {
+        next = at;
+        break;
+      }
+    }
+    out.push_back(next);
+  }
+  return out;
+}
+
+namespace {
+
+picture::Scaled Where(Placement placement, picture::Size picture, picture::Size screen) {
+  if (placement == Placement::kFill) return picture::FillScreen(picture, screen);
+  if (placement == Placement::kFit) return picture::FitScreen(picture, screen);
+  return {0, 0, screen.width, screen.height};
+}
+
+}  // namespace
+
+picture::CropFor CropFor(Placement placement, picture::Size screen) {
+  if (placement == Placement::kCentred)
+    return [screen](picture::Size full) { return picture::MiddlePart(full, screen); };
+  if (placement == Placement::kTiled)
+    return [screen](picture::Size full) { return picture::CornerPart(full, screen); };
+  return nullptr;
+}
+
+picture::CoverFor CoverFor(Placement placement, picture::Size screen) {
+  if (placement == Placement::kCentred || placement == Placement::kTiled) return nullptr;
+  return [placement, screen](picture::Size full) {
+    const picture::Scaled at = Where(placement, full, screen);
+    return picture::Size{at.width, at.height};
+  };
+}
+
+picture::Pixels Placed(const picture::Pixels& pixels, picture::Size screen, Placement placement,
+                       const uint8_t* background) {
+  const picture::Size held{pixels.width, pixels.height};
+  if (placement == Placement::kCentred)
+    return picture::Compose(pixels, screen,
+                            {(screen.width - held.width) / 2, (screen.height - held.height) / 2,
+                             held.width, held.height},
+                            background);
+  if (placement != Placement::kTiled)
+    return picture::Compose(pixels, screen, Where(placement, held, screen), background);
+  picture::Pixels out;
+  if (held.width <= 0 || held.height <= 0 || !out.Allocate(screen.width, screen.height)) return {};
+  for (int y = 0; y < screen.height; ++y) {
+    const uint8_t* from = pixels.Row(y % held.height);
+    uint8_t* row = out.Row(y);
+    for (int x = 0; x < screen.width; x += held.width)
+      std::memcpy(row + static_cast<size_t>(x) * 3, from,
+                  static_cast<size_t>(std::min(held.width, screen.width - x)) * 3);
+  }
+  return out;
+}
+
+picture::Pixels VirtualScreen(const std::vector<Monitor>& monitors,
+                              const std::vector<picture::Pixels>& shown,
+                              const uint8_t* background) {
+  if (monitors.empty() || monitors.size() != shown.size()) return {};
+  int left = 0, top = 0, right = 0, bottom = 0;
+  for (const Monitor& m : monitors) {
+    left = std::min(left, m.rect.left);
+    top = std::min(top, m.rect.top);
+    right = std::max(right, m.rect.left + m.rect.width);
+    bottom = std::max(bottom, m.rect.top + m.rect.height);
+  }
+  picture::Pixels out;
+  if (!out.Allocate(right - left, bottom - top)) return {};
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) std::memcpy(out.Row(y) + x * 3, background, 3);
+  // Screen point (x, y) shows the bitmap's (x mod width, y mod height).
+  auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const picture::Rect& r = monitors[i].rect;
+    const picture::Pixels& p = shown[i];
+    for (int y = 0; y < std::min(r.height, p.height); ++y) {
+      uint8_t* row = out.Row(wrap(r.top + y, out.height));
+      const uint8_t* from = p.Row(y);
+      for (int x = 0; x < std::min(r.width, p.width); ++x)
+        std::memcpy(row + static_cast<size_t>(wrap(r.left + x, out.width)) * 3, from + x * 3, 3);
+    }
+  }
+  return out;
+}
+
+}  // namespace monitors
