@@ -22,6 +22,11 @@ void Order::NewRound(int current, int count) {
     std::swap(round_.back(), round_[random_(static_cast<uint32_t>(count - 1))]);
 }
 
+std::vector<int> Order::Coming(int count) const {
+  if (count != count_) return {};
+  return std::vector<int>(round_.rbegin(), round_.rend());
+}
+
 int Order::Next(int current, int count) {
   if (count <= 0) {
     Reset();

@@ -23,6 +23,9 @@ class Order {
   // The entry shown before `current`, walking back; -1 when nothing shown
   // before it is remembered.
   int Previous(int current, int count);
+  // What the rest of this round will show, the next first, for a list of
+  // `count` entries; empty where the round was made for another list.
+  std::vector<int> Coming(int count) const;
   // The list is another now (added to, deleted from, loaded, reordered): a
   // new round, and nothing to walk back to.
   void Reset();

@@ -1,5 +1,6 @@
 #include "system/applier.h"
 
+#include "platform/desktop_wallpaper.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "core/picture_decode.h"
@@ -20,6 +21,47 @@ constexpr GUID kIidActiveDesktop = {
     0xf490eb00, 0x1240, 0x11d1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xde, 0xac, 0xf9}};
 constexpr DWORD kApplyAllForce = 15;  // save, regenerate HTML, refresh, force
 constexpr DWORD kInprocOrLocal = 5;
+
+// Each monitor its picture through the desktop's own per-monitor wallpaper
+// (Windows 8 and later), matched by rectangle, and the placement for all of
+// them. False where it is missing, refuses, or a path is too long for it.
+bool ThroughDesktopWallpaper(const std::vector<monitors::Monitor>& layout,
+                             const std::vector<std::string>& paths, WallpaperPosition position) {
+  ComPtr<IDesktopWallpaperFirst> desktop;
+  if (FAILED(CoCreateInstance(kClsidDesktopWallpaper, nullptr, CLSCTX_ALL, kIidDesktopWallpaper,
+                              desktop.PutVoid())))
+    return false;
+  std::vector<std::wstring> wide;
+  for (const std::string& path : paths) {
+    const std::string shown = files::MaxPathForm(path);
+    if (shown.empty()) return false;
+    wide.push_back(WidePath(shown));
+  }
+  UINT count = 0;
+  if (FAILED(desktop->GetMonitorDevicePathCount(&count))) return false;
+  bool any = false;
+  for (UINT i = 0; i < count; ++i) {
+    LPWSTR id = nullptr;
+    if (FAILED(desktop->GetMonitorDevicePathAt(i, &id)) || !id) continue;
+    RECT r;
+    // An inactive monitor has no rectangle (S_FALSE) and takes nothing.
+    if (desktop->GetMonitorRECT(id, &r) == S_OK) {
+      for (size_t k = 0; k < layout.size(); ++k) {
+        const picture::Rect& m = layout[k].rect;
+        if (m == picture::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}) {
+          if (FAILED(desktop->SetWallpaper(id, wide[k].c_str()))) {
+            CoTaskMemFree(id);
+            return false;
+          }
+          any = true;
+          break;
+        }
+      }
+    }
+    CoTaskMemFree(id);
+  }
+  return any && SUCCEEDED(desktop->SetPosition(static_cast<int>(position)));
+}
 
 // True when the component took the wallpaper; false when it is missing or refused.
 bool ThroughActiveDesktop(const std::string& path) {
@@ -170,9 +212,15 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                               : options.stretch == extras::Stretch::kFill ? Placement::kFill
                               : options.stretch == extras::Stretch::kFit  ? Placement::kFit
                                                                           : Placement::kStretched;
+  const WallpaperPosition position = placement == Placement::kCentred ? WallpaperPosition::kCenter
+                                     : placement == Placement::kTiled ? WallpaperPosition::kTile
+                                     : placement == Placement::kFill  ? WallpaperPosition::kFill
+                                     : placement == Placement::kFit   ? WallpaperPosition::kFit
+                                                                      : WallpaperPosition::kStretch;
   const COLORREF colour = GetSysColor(COLOR_DESKTOP);
   const picture::Background behind{{GetBValue(colour), GetGValue(colour), GetRValue(colour)}};
   try {
+    if (ThroughDesktopWallpaper(layout, paths, position)) return true;
     std::vector<picture::Pixels> shown;
     for (size_t i = 0; i < layout.size(); ++i) {
       const picture::Size screen{layout[i].rect.width, layout[i].rect.height};

@@ -25,8 +25,9 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
                     const extras::Options& options = {});
 
 // A picture of its own on every monitor: `paths[i]` on `layout[i]`, each in
-// the placement `style` and `options.stretch` say, composed into one bitmap of
-// the virtual screen at `bitmap_path` that the system tiles from the primary
+// the placement `style` and `options.stretch` say. Through the desktop's
+// per-monitor wallpaper where the system has it; else composed into one bitmap
+// of the virtual screen at `bitmap_path` that the system tiles from the primary
 // monitor's corner. False, touching nothing, when a picture cannot be read.
 bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::vector<std::string>& paths, int style,

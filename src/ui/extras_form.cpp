@@ -51,10 +51,16 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
     }
   };
   if (!usable(current)) return false;
+  // The order in force: the rest of the shuffled round, then the list's.
+  const std::vector<int> coming = extras_.shuffle && ListBox1.Generation() == shuffled_list_
+                                      ? shuffle_.Coming(count)
+                                      : std::vector<int>{};
+  size_t taken = 0;
+  auto after = [&](int i) {
+    return taken < coming.size() ? coming[taken++] : listops::NextIndex(i, count);
+  };
   const std::vector<size_t> order = monitors::Order(layout);
-  const std::vector<int> entries = monitors::Entries(
-      order.size(), current, count, [count](int i) { return listops::NextIndex(i, count); },
-      usable);
+  const std::vector<int> entries = monitors::Entries(order.size(), current, count, after, usable);
   std::vector<monitors::Monitor> ordered;
   std::vector<std::string> paths;
   for (size_t k = 0; k < order.size(); ++k) {

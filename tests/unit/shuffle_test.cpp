@@ -67,3 +67,14 @@ TEST(Shuffle, AChangedListStartsANewRound) {
   EXPECT_EQ(order.Next(0, 0), -1);
   EXPECT_EQ(order.Next(0, 1), 0);
 }
+
+TEST(Shuffle, WhatIsComingIsWhatNextGives) {
+  shuffle::Order order(Seeded(7));
+  EXPECT_TRUE(order.Coming(6).empty()) << "no round yet";
+  int current = order.Next(0, 6);
+  const std::vector<int> coming = order.Coming(6);
+  EXPECT_EQ(coming.size(), 5u);
+  EXPECT_TRUE(order.Coming(7).empty()) << "a round of another list";
+  for (int want : coming) EXPECT_EQ(current = order.Next(current, 6), want);
+  EXPECT_TRUE(order.Coming(6).empty()) << "the round is used up";
+}

@@ -1,14 +1,22 @@
 // A stand-in for the Active Desktop component, registered in place of the real
 // one while a test runs. It records every call with its arguments in the file
 // named by VELD_FAKE_AD_LOG, and refuses SetWallpaper when VELD_FAKE_AD_REFUSE=1.
+// The same library stands in for the desktop's per-monitor wallpaper, with the
+// monitors VELD_FAKE_DW_MONITORS lists ("left,top,width,height;..."), logging
+// to the same file.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <wininet.h>
 #include <shlobj.h>
+
+#include <vector>
+
+#include "platform/desktop_wallpaper.h"
 
 namespace {
 
@@ -79,6 +87,70 @@ class FakeDesktop : public IActiveDesktop {
   ULONG refs_ = 1;
 };
 
+std::vector<RECT> FakeMonitors() {
+  std::vector<RECT> out;
+  char list[512];
+  if (!GetEnvironmentVariableA("VELD_FAKE_DW_MONITORS", list, sizeof list)) return out;
+  for (char* part = std::strtok(list, ";"); part; part = std::strtok(nullptr, ";")) {
+    long l, t, w, h;
+    if (std::sscanf(part, "%ld,%ld,%ld,%ld", &l, &t, &w, &h) == 4)
+      out.push_back({l, t, l + w, t + h});
+  }
+  return out;
+}
+
+class FakeWallpaper : public IDesktopWallpaperFirst {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, kIidDesktopWallpaper)) {
+      *out = static_cast<IDesktopWallpaperFirst*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG r = --refs_;
+    if (!r) delete this;
+    return r;
+  }
+  STDMETHODIMP SetWallpaper(LPCWSTR monitor, LPCWSTR path) override {
+    Log(L"DW SetWallpaper|" + std::wstring(monitor ? monitor : L"") + L"|" +
+        std::wstring(path ? path : L""));
+    return Refuse() ? E_FAIL : S_OK;
+  }
+  STDMETHODIMP GetWallpaper(LPCWSTR, LPWSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetMonitorDevicePathAt(UINT index, LPWSTR* monitor) override {
+    if (index >= monitors_.size()) return E_INVALIDARG;
+    const std::wstring id = L"MONITOR" + std::to_wstring(index);
+    *monitor = static_cast<LPWSTR>(CoTaskMemAlloc((id.size() + 1) * sizeof(wchar_t)));
+    wcscpy(*monitor, id.c_str());
+    return S_OK;
+  }
+  STDMETHODIMP GetMonitorDevicePathCount(UINT* count) override {
+    *count = static_cast<UINT>(monitors_.size());
+    return S_OK;
+  }
+  STDMETHODIMP GetMonitorRECT(LPCWSTR monitor, RECT* rect) override {
+    const size_t i = static_cast<size_t>(_wtoi(monitor + 7));
+    if (i >= monitors_.size()) return E_INVALIDARG;
+    *rect = monitors_[i];
+    return S_OK;
+  }
+  STDMETHODIMP SetBackgroundColor(COLORREF) override { return E_NOTIMPL; }
+  STDMETHODIMP GetBackgroundColor(COLORREF*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPosition(int position) override {
+    Log(L"DW SetPosition|" + std::to_wstring(position));
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+  std::vector<RECT> monitors_ = FakeMonitors();
+};
+
 class Factory : public IClassFactory {
  public:
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
@@ -91,8 +163,16 @@ class Factory : public IClassFactory {
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
+  explicit Factory(bool per_monitor) : per_monitor_(per_monitor) {}
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
+    if (per_monitor_) {
+      Log(L"DW Create");
+      auto* w = new FakeWallpaper;
+      HRESULT hr = w->QueryInterface(riid, out);
+      w->Release();
+      return hr;
+    }
     Log(L"Create");
     auto* d = new FakeDesktop;
     HRESULT hr = d->QueryInterface(riid, out);
@@ -100,14 +180,18 @@ class Factory : public IClassFactory {
     return hr;
   }
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+ private:
+  bool per_monitor_;
 };
 
-Factory g_factory;
+Factory g_factory(false), g_per_monitor(true);
 
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT
     __stdcall DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+  if (IsEqualGUID(clsid, kClsidDesktopWallpaper)) return g_per_monitor.QueryInterface(riid, out);
   if (!IsEqualGUID(clsid, kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(riid, out);
 }

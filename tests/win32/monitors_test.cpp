@@ -78,3 +78,60 @@ TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
     Application::Get().CancelTerminate();
   }
 }
+
+namespace {
+
+constexpr char kPerMonitorKey[] =
+    "Software\\Classes\\CLSID\\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}\\InprocServer32";
+
+// The stand-in for the desktop's per-monitor wallpaper, registered machine-wide
+// (under Wine a per-user registration does not take precedence) while it lives,
+// with the monitors it is to report.
+class FakePerMonitor {
+ public:
+  FakePerMonitor(const std::string& log, const std::string& monitors) {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dll = exe;
+    dll = dll.substr(0, dll.find_last_of('\\') + 1) + VELD_FAKE_AD_DLL;
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPerMonitorKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &k, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(k, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                     static_cast<DWORD>(dll.size() + 1));
+      RegSetValueExA(k, "ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>("Both"), 5);
+      RegCloseKey(k);
+    }
+    SetEnvironmentVariableA("VELD_FAKE_AD_LOG", log.c_str());
+    SetEnvironmentVariableA("VELD_FAKE_DW_MONITORS", monitors.c_str());
+  }
+  ~FakePerMonitor() {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPerMonitorKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                  "Software\\Classes\\CLSID\\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}");
+    SetEnvironmentVariableA("VELD_FAKE_AD_LOG", nullptr);
+    SetEnvironmentVariableA("VELD_FAKE_DW_MONITORS", nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(Monitors, WhereTheDesktopHasPerMonitorWallpaperEachMonitorGetsItsPathAndAllThePlacement) {
+  monitors_now = {{{0, 0, 64, 48}, true}, {{-32, 0, 32, 24}}, {{0, -20, 40, 20}}};
+  const std::string log = dir / "calls.log";
+  // The component lists them in an order of its own: above, primary, left.
+  FakePerMonitor fake(log, "0,-20,40,20;0,0,64,48;-32,0,32,24");
+  const std::string r = dir / "r.bmp", g = dir / "g.bmp", y = dir / "y.bmp";
+  for (const std::string& p : {r, g, y}) testutil::WriteSolidBmp(p, 8, 8, 9, 9, 9);
+  WriteIni(
+      "[OPTIONS]\r\nPosition=2\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n"
+      "Stretch=fill\r\n" +
+      FileList({r, g, y}));
+  Start("/AUTORUN");
+  form->SysWallpaperDir = dir.path();
+  form->SpeedButton2Click();  // Next: green on the primary, yellow left, red above
+  EXPECT_EQ(testutil::ReadBytes(log),
+            "DW Create\nDW SetWallpaper|MONITOR0|" + r + "\nDW SetWallpaper|MONITOR1|" + g +
+                "\nDW SetWallpaper|MONITOR2|" + y + "\nDW SetPosition|4\n");
+  EXPECT_FALSE(testutil::Exists(form->SystemWallpaperPath())) << "nothing composed";
+}
