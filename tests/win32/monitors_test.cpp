@@ -54,6 +54,18 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
     EXPECT_EQ(BitmapPixel(bitmap, (p.x + 96) % 96, (p.y + 68) % 68), p.want) << p.x << "," << p.y;
   EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "TileWallpaper"), "1")
       << "the system tiles the bitmap";
+  // A monitor unplugged: the re-apply after the display change takes the
+  // monitors as they are now.
+  monitors_now.pop_back();
+  form->ReapplyWallpaper();
+  const std::string after = testutil::ReadBytes(form->SystemWallpaperPath());
+  picture::Size size;
+  std::string error;
+  ASSERT_TRUE(
+      picture::CheckBmp(reinterpret_cast<const uint8_t*>(after.data()), after.size(), size, error));
+  EXPECT_EQ(size, (picture::Size{96, 48}));
+  EXPECT_EQ(BitmapPixel(after, 95, 0), yellow);
+  EXPECT_EQ(BitmapPixel(after, 0, 0), green);
 }
 
 TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
