@@ -19,13 +19,6 @@
 
 namespace {
 
-double Seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 const COLORREF kMark = RGB(255, 0, 255);
 
 bool Shows(COLORREF colour) {
@@ -38,7 +31,7 @@ bool Shows(COLORREF colour) {
 // Seconds until the screen's centre shows `colour`, polled every millisecond.
 double WaitShows(COLORREF colour, double start) {
   for (int i = 0; i < 20000 && !Shows(colour); ++i) Sleep(1);
-  return Seconds() - start;
+  return testutil::Seconds() - start;
 }
 
 }  // namespace
@@ -91,10 +84,10 @@ int main() {
   };
   auto to_grey = [&] {
     set(grey);
-    WaitShows(RGB(128, 128, 128), Seconds());
+    WaitShows(RGB(128, 128, 128), testutil::Seconds());
   };
   to_grey();
-  double start = Seconds();
+  double start = testutil::Seconds();
   set(ready);
   const double system_set = WaitShows(kMark, start);
   std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh,
@@ -120,15 +113,15 @@ int main() {
                                          : picture::Scaled{0, 0, screen.width, screen.height};
           return picture::Size{at.width, at.height};
         };
-      start = Seconds();
+      start = testutil::Seconds();
       picture::Decoded decoded;
       std::string error;
       picture::Decode(f.format, f.file, cover, decoded, error, false, {}, crop);
-      const double decode = Seconds() - start;
+      const double decode = testutil::Seconds() - start;
       decoded = {};
       to_grey();
       testutil::PeakWatch watch;
-      start = Seconds();
+      start = testutil::Seconds();
       const bool applied = ApplyWallpaper(f.path, p.style, bitmap, options);
       const double change = WaitShows(kMark, start);
       const size_t peak = watch.Rise();

@@ -11,17 +11,6 @@
 #include "core/picture_decode.h"
 #include "core/preview_rules.h"
 
-namespace {
-
-double Seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-}  // namespace
-
 int main() {
   const picture::Pixels photo = fixtures::MakeGrainyPixels(6000, 4000);
   const struct {
@@ -43,7 +32,7 @@ int main() {
     size_t peak[2];
     for (int way = 0; way < 2; ++way) {
       testutil::PeakWatch watch;
-      double start = Seconds();
+      double start = testutil::Seconds();
       for (int i = 0; i < runs; ++i) {
         picture::Decoded out;
         std::string error;
@@ -52,7 +41,7 @@ int main() {
           return 1;
         }
       }
-      time[way] = (Seconds() - start) / runs;
+      time[way] = (testutil::Seconds() - start) / runs;
       peak[way] = watch.Rise();
     }
     std::printf("6000x4000 %s preview   reduced: %.1f ms, +%.1f MiB peak\n", f.name, time[0] * 1e3,

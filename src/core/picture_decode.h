@@ -25,6 +25,13 @@ struct ExtraFormats {
 // kUnknown.
 Format FormatOf(std::string_view path, ExtraFormats extra = {});
 
+// Whether the program decodes pictures of `format` itself (a plain BMP, JPEG,
+// GIF, PNG, WebP); icons and metafiles only the system draws.
+inline bool Decodable(Format format) {
+  return format == Format::kBmp || format == Format::kJpeg || format == Format::kGif ||
+         format == Format::kPng || format == Format::kWebp;
+}
+
 struct Size {
   int width = 0;
   int height = 0;

@@ -117,11 +117,35 @@ bool PrepareFolderOf(const std::string& path) {
 // desktop's colour.
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
+monitors::Placement PlacementOf(int style, extras::Stretch stretch) {
+  using monitors::Placement;
+  if (style == 0) return Placement::kCentred;
+  if (style == 1) return Placement::kTiled;
+  return stretch == extras::Stretch::kFill  ? Placement::kFill
+         : stretch == extras::Stretch::kFit ? Placement::kFit
+                                            : Placement::kStretched;
+}
+
+picture::Background DesktopBackground() {
+  const COLORREF colour = GetSysColor(COLOR_DESKTOP);
+  return {{GetBValue(colour), GetGValue(colour), GetRValue(colour)}};
+}
+
+// A picture of a format the program decodes, as much of it as `cover` and
+// `crop` ask; transparent parts over `behind` (a GIF's stay white, as they
+// always have). False with no reason for a bitmap only the system reads.
+bool DecodeFile(const std::string& path, picture::Format format, const picture::CoverFor& cover,
+                const picture::CropFor& crop, const picture::Background& behind,
+                picture::Decoded& out, std::string& error) {
+  if (format == picture::Format::kBmp) return ReadPlainBitmap(path, cover, out, error, crop);
+  return picture::Decode(format, files::MappedFile(path).Bytes(), cover, out, error, false,
+                         format == picture::Format::kGif ? picture::Background{} : behind, crop);
+}
+
 bool ThroughSystem(const std::string& path, const std::string& desktop, int style,
                    const extras::Options& options, const std::string& bitmap_path) {
   using picture::Format;
   const Format format = picture::FormatOf(path, options.formats);
-  const extras::Stretch stretch = options.stretch;
   const bool centred = style == 0, stretched = style == 2;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   auto larger = [screen](picture::Size s) {
@@ -130,46 +154,27 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   if (format == Format::kBmp && !desktop.empty() && !stretched &&
       !(centred && larger(BitmapSize(path))))
     return SetThroughSystem(desktop);
-  if (format != Format::kBmp && format != Format::kJpeg && format != Format::kGif &&
-      format != Format::kPng && format != Format::kWebp)
-    return false;
-  const COLORREF desktop_colour = GetSysColor(COLOR_DESKTOP);
-  const picture::Background behind{
-      {GetBValue(desktop_colour), GetGValue(desktop_colour), GetRValue(desktop_colour)}};
-  // Where the picture will lie on the screen, for its size as decoded.
-  auto place = [screen, stretch](picture::Size size) {
-    if (stretch == extras::Stretch::kFill) return picture::FillScreen(size, screen);
-    if (stretch == extras::Stretch::kFit) return picture::FitScreen(size, screen);
-    return picture::Scaled{0, 0, screen.width, screen.height};
-  };
-  picture::CoverFor cover;
-  if (stretched)
-    cover = [place](picture::Size full) {
-      const picture::Scaled at = place(full);
-      return picture::Size{at.width, at.height};
-    };
-  // Centred or tiled, only what the screen shows is decoded: the middle, or the
-  // corner the tiles start from. With more than one monitor the others show
-  // more of the tiles, so a tiled picture is then decoded whole.
-  picture::CropFor crop;
-  if (centred)
-    crop = [screen](picture::Size full) { return picture::MiddlePart(full, screen); };
-  else if (!stretched && GetSystemMetrics(SM_CMONITORS) <= 1)
-    crop = [screen](picture::Size full) { return picture::CornerPart(full, screen); };
+  if (!picture::Decodable(format)) return false;
+  // Only what the screen shows is decoded: the middle of a centred picture,
+  // the corner a tiled one starts from, a stretched one reduced to cover the
+  // screen. With more than one monitor the others show more of the tiles, so
+  // a tiled picture is then decoded whole.
+  const monitors::Placement placement = PlacementOf(style, options.stretch);
+  const picture::CropFor crop =
+      placement == monitors::Placement::kTiled && GetSystemMetrics(SM_CMONITORS) > 1
+          ? nullptr
+          : monitors::CropFor(placement, screen);
+  const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
-  if (format != Format::kBmp) {
-    // A GIF's transparent colour stays white, as it always has.
-    if (!picture::Decode(format, files::MappedFile(path).Bytes(), cover, decoded, error, false,
-                         format == Format::kGif ? picture::Background{} : behind, crop))
-      return false;
-  } else if (!ReadPlainBitmap(path, cover, decoded, error, crop)) {
+  if (!DecodeFile(path, format, monitors::CoverFor(placement, screen), crop, behind, decoded,
+                  error)) {
     // A run-length bitmap is not read here: it goes as it is.
-    return error.empty() && !desktop.empty() && SetThroughSystem(desktop);
+    return format == Format::kBmp && error.empty() && !desktop.empty() && SetThroughSystem(desktop);
   }
-  const picture::Size held{decoded.pixels.width, decoded.pixels.height};
+  // The system's painter centres and tiles; the rest is drawn here.
   const picture::Pixels pixels =
-      stretched ? picture::Compose(decoded.pixels, screen, place(held), behind.bgr)
+      stretched ? monitors::Placed(decoded.pixels, screen, placement, behind.bgr)
                 : std::move(decoded.pixels);
   if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
   files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
@@ -207,18 +212,13 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::string& bitmap_path, const extras::Options& options) {
   using monitors::Placement;
   if (layout.empty() || layout.size() != paths.size()) return false;
-  const Placement placement = style == 0                                  ? Placement::kCentred
-                              : style == 1                                ? Placement::kTiled
-                              : options.stretch == extras::Stretch::kFill ? Placement::kFill
-                              : options.stretch == extras::Stretch::kFit  ? Placement::kFit
-                                                                          : Placement::kStretched;
+  const Placement placement = PlacementOf(style, options.stretch);
   const WallpaperPosition position = placement == Placement::kCentred ? WallpaperPosition::kCenter
                                      : placement == Placement::kTiled ? WallpaperPosition::kTile
                                      : placement == Placement::kFill  ? WallpaperPosition::kFill
                                      : placement == Placement::kFit   ? WallpaperPosition::kFit
                                                                       : WallpaperPosition::kStretch;
-  const COLORREF colour = GetSysColor(COLOR_DESKTOP);
-  const picture::Background behind{{GetBValue(colour), GetGValue(colour), GetRValue(colour)}};
+  const picture::Background behind = DesktopBackground();
   try {
     if (ThroughDesktopWallpaper(layout, paths, position)) return true;
     std::vector<picture::Pixels> shown;
@@ -229,13 +229,9 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
       const picture::Format format = picture::FormatOf(paths[i], options.formats);
       picture::Decoded decoded;
       std::string error;
-      const bool read =
-          format == picture::Format::kBmp
-              ? ReadPlainBitmap(paths[i], cover, decoded, error, crop)
-              : picture::Decode(
-                    format, files::MappedFile(paths[i]).Bytes(), cover, decoded, error, false,
-                    format == picture::Format::kGif ? picture::Background{} : behind, crop);
-      if (!read) return false;
+      if (!picture::Decodable(format) ||
+          !DecodeFile(paths[i], format, cover, crop, behind, decoded, error))
+        return false;
       shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
       if (shown.back().data.empty()) return false;
     }

@@ -39,16 +39,8 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
   // What the program can draw itself: a page or a missing file it cannot.
   auto usable = [this](int i) {
     const std::string entry = ListBox1.Get(i);
-    switch (picture::FormatOf(entry, extras_.formats)) {
-      case picture::Format::kBmp:
-      case picture::Format::kJpeg:
-      case picture::Format::kGif:
-      case picture::Format::kPng:
-      case picture::Format::kWebp:
-        return files::FileExists(entry);
-      default:
-        return false;
-    }
+    return picture::Decodable(picture::FormatOf(entry, extras_.formats)) &&
+           files::FileExists(entry);
   };
   if (!usable(current)) return false;
   // The order in force: the rest of the shuffled round, then the list's.

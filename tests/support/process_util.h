@@ -20,6 +20,9 @@ bool WaitFor(F done, int tries = 100) {
   return false;
 }
 
+// The performance counter, in seconds.
+double Seconds();
+
 // How far a process's private bytes rose above where they were while it was
 // watched: Wine keeps no peak figure, so they are sampled every millisecond.
 class PeakWatch {
