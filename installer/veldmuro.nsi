@@ -136,13 +136,15 @@ Section "un.${APP}" UnSecMain
   Delete "$INSTDIR\ЧИТАЙМЕНЯ.txt"
   Delete "$INSTDIR\LICENSE.txt"
   RMDir /r "$INSTDIR\licenses"
-  Delete "$INSTDIR\uninstall.exe"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
   ; The autostart values this copy wrote: the machine's where the user may
   ; change it, else the user's own (the program falls back to it).
   !insertmacro DELETE_AUTORUN HKCU
   !insertmacro DELETE_AUTORUN HKLM
+  ; Last, so an uninstall cut short leaves its entry pointing at an
+  ; uninstaller that can finish the job, and its going marks the end.
+  Delete "$INSTDIR\uninstall.exe"
 SectionEnd
 
 ; Unticked unless the user ticks it; a silent uninstall keeps the file.

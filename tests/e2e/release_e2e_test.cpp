@@ -153,7 +153,9 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   // A silent uninstall ends that copy too, and leaves only the settings file.
   ASSERT_EQ(RunAndWait("\"" + folder + "\\uninstall.exe\" /S", 300000), 0);
   EXPECT_TRUE(WaitFor([&] { return !testutil::Exists(exe) && Running() == 0; }, 600));
-  EXPECT_TRUE(WaitFor([&] { return !testutil::Exists(folder + "\\uninstall.exe"); }, 300));
+  // The uninstaller returns at once and works on from a copy of itself; its
+  // own file is the last thing it removes.
+  ASSERT_TRUE(WaitFor([&] { return !testutil::Exists(folder + "\\uninstall.exe"); }, 600));
   EXPECT_FALSE(testutil::Exists(shortcut));
   EXPECT_EQ(Uninstall("DisplayName"), "<none>");
   EXPECT_EQ(Autorun(), "<none>");
