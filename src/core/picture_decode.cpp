@@ -59,8 +59,14 @@ Size ReducedSize(Size full, const CoverFor& cover_for) {
   return {std::min(cover.width, full.width), std::min(cover.height, full.height)};
 }
 
+namespace {
+Rect WholeOf(Size full) {
+  return {0, 0, full.width, full.height};
+}
+}  // namespace
+
 Rect CropOf(Size full, const CropFor& crop_for) {
-  const Rect whole{0, 0, full.width, full.height};
+  const Rect whole = WholeOf(full);
   if (!crop_for) return whole;
   const Rect r = crop_for(full);
   const int left = std::clamp(r.left, 0, full.width), top = std::clamp(r.top, 0, full.height);
@@ -270,7 +276,7 @@ class RowSink {
   bool Start(Size full, const CoverFor& cover_for, const CropFor& crop_for = nullptr,
              bool in_order = false) {
     crop_ = CropOf(full, crop_for);
-    cropping_ = crop_ != Rect{0, 0, full.width, full.height};
+    cropping_ = crop_ != WholeOf(full);
     const Size target = cropping_ ? full : ReducedSize(full, cover_for);
     reduce_ = target != full;
     if (reduce_ || cropping_) scratch_.resize(static_cast<size_t>(full.width) * 3);
@@ -357,7 +363,7 @@ void RunJpeg(JpegJob* job) {
   job->result.size = {static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height)};
   const Size full = job->result.size;
   const Rect crop = CropOf(full, *job->crop_for);
-  const bool cropping = crop != Rect{0, 0, full.width, full.height};
+  const bool cropping = crop != WholeOf(full);
   Size cover = *job->cover_for && !cropping ? (*job->cover_for)(full) : Size{};
   cinfo->scale_num = static_cast<unsigned>(JpegScaleFor(full, cover));
   cinfo->scale_denom = 8;
@@ -784,7 +790,7 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
   // part or the reduced picture is ever held (a lossless one is held whole
   // inside libwebp).
   const Rect crop = CropOf(result.size, crop_for);
-  const bool cropping = crop != Rect{0, 0, result.size.width, result.size.height};
+  const bool cropping = crop != WholeOf(result.size);
   const Size target =
       cropping ? Size{crop.width, crop.height} : ReducedSize(result.size, cover_for);
   // A part is decoded from even coordinates (where the half-size chroma lines

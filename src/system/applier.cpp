@@ -181,23 +181,28 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   return SetThroughSystem(bitmap_path);
 }
 
+// The desktop's own placement values, read by the system's painter.
+bool WritePlacement(const char* tile, const char* wallpaper_style) {
+  TRegistry reg(HKEY_CURRENT_USER);
+  if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
+  reg.WriteString("TileWallpaper", tile);
+  reg.WriteString("WallpaperStyle", wallpaper_style);
+  reg.CloseKey();
+  return true;
+}
+
 }  // namespace
 
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
                     const extras::Options& options) {
   if (!files::FileExists(path)) return false;
   try {
-    TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
-    reg.WriteString("TileWallpaper", "0");
-    reg.WriteString("WallpaperStyle", "0");
-    if (style == 1) reg.WriteString("TileWallpaper", "1");
     // Fill and fit as the desktop of Windows 7 and later knows them.
-    if (style == 2)
-      reg.WriteString("WallpaperStyle", options.stretch == extras::Stretch::kFill  ? "10"
-                                        : options.stretch == extras::Stretch::kFit ? "6"
-                                                                                   : "2");
-    reg.CloseKey();
+    const char* wallpaper_style = style != 2                                  ? "0"
+                                  : options.stretch == extras::Stretch::kFill ? "10"
+                                  : options.stretch == extras::Stretch::kFit  ? "6"
+                                                                              : "2";
+    if (!WritePlacement(style == 1 ? "1" : "0", wallpaper_style)) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
     return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
@@ -238,12 +243,7 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
     const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
     if (screen.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
     files::ReplaceWith(bitmap_path, picture::EncodeBmp24(screen));
-    TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
-    reg.WriteString("TileWallpaper", "1");
-    reg.WriteString("WallpaperStyle", "0");
-    reg.CloseKey();
-    return SetThroughSystem(bitmap_path);
+    return WritePlacement("1", "0") && SetThroughSystem(bitmap_path);
   } catch (...) {
     return false;
   }

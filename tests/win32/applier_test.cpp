@@ -8,56 +8,28 @@
 #include <optional>
 #include <sstream>
 
+#include "fake_server.h"
 #include "picture_fixtures.h"
 #include "platform/files.h"
 #include "process_util.h"
 #include "system/applier.h"
 #include "test_util.h"
 
+using fakes::ReadValue;
+using fakes::SetValue;
 using testutil::RegValue;
 
 namespace {
 
-constexpr char kClsidKey[] =
-    "Software\\Classes\\CLSID\\{75048700-EF1F-11D0-9888-006097DEACF9}\\InprocServer32";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 
-std::optional<std::string> ReadValue(HKEY root, const char* key, const char* name) {
-  std::string v = RegValue(root, key, name);
-  if (v == "<none>") return std::nullopt;
-  return v;
-}
-
-void SetValue(HKEY root, const char* key, const char* name, const std::optional<std::string>& v) {
-  HKEY k;
-  if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr)) return;
-  if (v)
-    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v->c_str()),
-                   static_cast<DWORD>(v->size() + 1));
-  else
-    RegDeleteValueA(k, name);
-  RegCloseKey(k);
-}
-
-// Puts the recording component in place of the real one, machine-wide (under
-// Wine a per-user registration does not take precedence), and puts back
-// whatever was registered before.
+// Puts the recording component in place of the real one.
 class FakeComponent {
  public:
   explicit FakeComponent(const std::string& log) {
-    old_path_ = ReadValue(HKEY_LOCAL_MACHINE, kClsidKey, "");
-    old_model_ = ReadValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel");
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dll = exe;
-    dll = dll.substr(0, dll.find_last_of('\\') + 1) + VELD_FAKE_AD_DLL;
-    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "", dll);
-    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel", std::string("Apartment"));
     SetEnvironmentVariableA("VELD_FAKE_AD_LOG", log.c_str());
   }
   ~FakeComponent() {
-    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "", old_path_);
-    SetValue(HKEY_LOCAL_MACHINE, kClsidKey, "ThreadingModel", old_model_);
     SetEnvironmentVariableA("VELD_FAKE_AD_LOG", nullptr);
     SetEnvironmentVariableA("VELD_FAKE_AD_REFUSE", nullptr);
   }
@@ -66,7 +38,7 @@ class FakeComponent {
   }
 
  private:
-  std::optional<std::string> old_path_, old_model_;
+  fakes::Server server_{"{75048700-EF1F-11D0-9888-006097DEACF9}", "Apartment"};
 };
 
 std::string Utf8Of1251(const std::string& s) {

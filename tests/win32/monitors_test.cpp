@@ -1,5 +1,6 @@
 // A picture of its own on every monitor, with the monitors behind the form's
 // seam: the bitmap of the virtual screen that the desktop tiles.
+#include "fake_server.h"
 #include "form_fixture.h"
 #include "process_util.h"
 
@@ -93,37 +94,21 @@ TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
 
 namespace {
 
-constexpr char kPerMonitorKey[] =
-    "Software\\Classes\\CLSID\\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}\\InprocServer32";
-
-// The stand-in for the desktop's per-monitor wallpaper, registered machine-wide
-// (under Wine a per-user registration does not take precedence) while it lives,
-// with the monitors it is to report.
+// The stand-in for the desktop's per-monitor wallpaper, with the monitors it
+// is to report.
 class FakePerMonitor {
  public:
   FakePerMonitor(const std::string& log, const std::string& monitors) {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dll = exe;
-    dll = dll.substr(0, dll.find_last_of('\\') + 1) + VELD_FAKE_AD_DLL;
-    HKEY k;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPerMonitorKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &k, nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(k, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
-                     static_cast<DWORD>(dll.size() + 1));
-      RegSetValueExA(k, "ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>("Both"), 5);
-      RegCloseKey(k);
-    }
     SetEnvironmentVariableA("VELD_FAKE_AD_LOG", log.c_str());
     SetEnvironmentVariableA("VELD_FAKE_DW_MONITORS", monitors.c_str());
   }
   ~FakePerMonitor() {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPerMonitorKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE,
-                  "Software\\Classes\\CLSID\\{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}");
     SetEnvironmentVariableA("VELD_FAKE_AD_LOG", nullptr);
     SetEnvironmentVariableA("VELD_FAKE_DW_MONITORS", nullptr);
   }
+
+ private:
+  fakes::Server server_{"{C2CF3110-460E-4FC1-B9D0-8A1C0C9CC4BD}", "Both"};
 };
 
 }  // namespace
