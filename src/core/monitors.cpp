@@ -50,6 +50,14 @@ picture::Scaled Where(Placement placement, picture::Size picture, picture::Size 
 
 }  // namespace
 
+Placement PlacementOf(int style, extras::Stretch stretch) {
+  if (style == 1) return Placement::kTiled;
+  if (style != 2) return Placement::kCentred;
+  return stretch == extras::Stretch::kFill  ? Placement::kFill
+         : stretch == extras::Stretch::kFit ? Placement::kFit
+                                            : Placement::kStretched;
+}
+
 picture::CropFor CropFor(Placement placement, picture::Size screen) {
   if (placement == Placement::kCentred)
     return [screen](picture::Size full) { return picture::MiddlePart(full, screen); };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/extras.h"
 #include "core/picture_decode.h"
 
 namespace monitors {
@@ -30,6 +31,11 @@ std::vector<int> Entries(size_t count, int first, int list_size,
 
 // How a picture lies on a monitor.
 enum class Placement { kCentred, kTiled, kStretched, kFill, kFit };
+
+// The placement the style selector's index asks: 1 tiled, 2 stretched, filled
+// or fitted as `stretch` says, any other (none chosen is -1) centred, as the
+// desktop's placement values have it.
+Placement PlacementOf(int style, extras::Stretch stretch);
 
 // What a decoder is to deliver of a picture for a monitor of `screen`: the
 // middle or the corner it shows (centred, tiled), or the picture reduced to

@@ -102,30 +102,6 @@ bool PrepareFolderOf(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// What the component itself does when it is missing: the picture goes to the
-// system as a bitmap, and the system's painter centres or tiles it (the
-// placement values say which) but never stretches it. Wine's painter does not
-// centre a bitmap larger than the screen either: it puts its corner at the
-// screen's. So a bitmap that is tiled, or centred and no larger than the
-// screen, goes as it is; a JPEG or GIF as a bitmap of what the screen shows
-// of it (a tiled one larger than the screen as the corner the tiles start
-// from); a centred picture larger than the screen as the screen's share of its
-// middle; and any
-// stretched picture as a bitmap of the primary screen's size, stretched, filled
-// or fitted as `stretch` says (the bars of a fit in the desktop's colour). A
-// PNG or WebP, where `formats` turns it on, goes as a JPEG does, laid over the
-// desktop's colour.
-// `desktop` is the path the system can be handed, or "" when there is none: then
-// even a bitmap goes converted.
-monitors::Placement PlacementOf(int style, extras::Stretch stretch) {
-  using monitors::Placement;
-  if (style == 0) return Placement::kCentred;
-  if (style == 1) return Placement::kTiled;
-  return stretch == extras::Stretch::kFill  ? Placement::kFill
-         : stretch == extras::Stretch::kFit ? Placement::kFit
-                                            : Placement::kStretched;
-}
-
 picture::Background DesktopBackground() {
   const COLORREF colour = GetSysColor(COLOR_DESKTOP);
   return {{GetBValue(colour), GetGValue(colour), GetRValue(colour)}};
@@ -142,11 +118,28 @@ bool DecodeFile(const std::string& path, picture::Format format, const picture::
                          format == picture::Format::kGif ? picture::Background{} : behind, crop);
 }
 
-bool ThroughSystem(const std::string& path, const std::string& desktop, int style,
-                   const extras::Options& options, const std::string& bitmap_path) {
+// What the component itself does when it is missing: the picture goes to the
+// system as a bitmap, and the system's painter centres or tiles it (the
+// placement values say which) but never stretches it. Wine's painter does not
+// centre a bitmap larger than the screen either: it puts its corner at the
+// screen's. So a bitmap that is tiled, or centred and no larger than the
+// screen, goes as it is; any other picture as a bitmap of what the screen
+// shows of it: a centred one larger than the screen as the screen's share of
+// its middle, a tiled one larger than the screen as the corner the tiles start
+// from, and a stretched, filled or fitted one as a bitmap of the primary
+// screen's size (the bars of a fit in the desktop's colour). A PNG or WebP,
+// where `formats` turns it on, goes as a JPEG does, laid over the desktop's
+// colour.
+// `desktop` is the path the system can be handed, or "" when there is none: then
+// even a bitmap goes converted.
+bool ThroughSystem(const std::string& path, const std::string& desktop,
+                   monitors::Placement placement, picture::ExtraFormats formats,
+                   const std::string& bitmap_path) {
+  using monitors::Placement;
   using picture::Format;
-  const Format format = picture::FormatOf(path, options.formats);
-  const bool centred = style == 0, stretched = style == 2;
+  const Format format = picture::FormatOf(path, formats);
+  const bool centred = placement == Placement::kCentred,
+             stretched = !centred && placement != Placement::kTiled;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   auto larger = [screen](picture::Size s) {
     return s.width > screen.width || s.height > screen.height;
@@ -159,11 +152,9 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   // the corner a tiled one starts from, a stretched one reduced to cover the
   // screen. With more than one monitor the others show more of the tiles, so
   // a tiled picture is then decoded whole.
-  const monitors::Placement placement = PlacementOf(style, options.stretch);
-  const picture::CropFor crop =
-      placement == monitors::Placement::kTiled && GetSystemMetrics(SM_CMONITORS) > 1
-          ? nullptr
-          : monitors::CropFor(placement, screen);
+  const picture::CropFor crop = placement == Placement::kTiled && GetSystemMetrics(SM_CMONITORS) > 1
+                                    ? nullptr
+                                    : monitors::CropFor(placement, screen);
   const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
@@ -181,12 +172,17 @@ bool ThroughSystem(const std::string& path, const std::string& desktop, int styl
   return SetThroughSystem(bitmap_path);
 }
 
-// The desktop's own placement values, read by the system's painter.
-bool WritePlacement(const char* tile, const char* wallpaper_style) {
+// The desktop's own placement values, read by the system's painter; fill and
+// fit as the desktop of Windows 7 and later knows them.
+bool WritePlacement(monitors::Placement placement) {
+  using monitors::Placement;
   TRegistry reg(HKEY_CURRENT_USER);
   if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
-  reg.WriteString("TileWallpaper", tile);
-  reg.WriteString("WallpaperStyle", wallpaper_style);
+  reg.WriteString("TileWallpaper", placement == Placement::kTiled ? "1" : "0");
+  reg.WriteString("WallpaperStyle", placement == Placement::kStretched ? "2"
+                                    : placement == Placement::kFill    ? "10"
+                                    : placement == Placement::kFit     ? "6"
+                                                                       : "0");
   reg.CloseKey();
   return true;
 }
@@ -197,16 +193,12 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
                     const extras::Options& options) {
   if (!files::FileExists(path)) return false;
   try {
-    // Fill and fit as the desktop of Windows 7 and later knows them.
-    const char* wallpaper_style = style != 2                                  ? "0"
-                                  : options.stretch == extras::Stretch::kFill ? "10"
-                                  : options.stretch == extras::Stretch::kFit  ? "6"
-                                                                              : "2";
-    if (!WritePlacement(style == 1 ? "1" : "0", wallpaper_style)) return false;
+    const monitors::Placement placement = monitors::PlacementOf(style, options.stretch);
+    if (!WritePlacement(placement)) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
     return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
-           ThroughSystem(path, desktop, style, options, bitmap_path);
+           ThroughSystem(path, desktop, placement, options.formats, bitmap_path);
   } catch (...) {
     return false;
   }
@@ -217,7 +209,7 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::string& bitmap_path, const extras::Options& options) {
   using monitors::Placement;
   if (layout.empty() || layout.size() != paths.size()) return false;
-  const Placement placement = PlacementOf(style, options.stretch);
+  const Placement placement = monitors::PlacementOf(style, options.stretch);
   const WallpaperPosition position = placement == Placement::kCentred ? WallpaperPosition::kCenter
                                      : placement == Placement::kTiled ? WallpaperPosition::kTile
                                      : placement == Placement::kFill  ? WallpaperPosition::kFill
@@ -243,7 +235,7 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
     const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
     if (screen.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
     files::ReplaceWith(bitmap_path, picture::EncodeBmp24(screen));
-    return WritePlacement("1", "0") && SetThroughSystem(bitmap_path);
+    return WritePlacement(Placement::kTiled) && SetThroughSystem(bitmap_path);
   } catch (...) {
     return false;
   }

@@ -83,6 +83,28 @@ TEST(Monitors, EachTakesTheEntriesAfterThePrimarysInTheirOrder) {
   }
 }
 
+TEST(Monitors, TheStyleIndexChoosesThePlacementAndStretchOnlyShapesAStretchedOne) {
+  using extras::Stretch;
+  const struct {
+    int style;
+    Stretch stretch;
+    Placement want;
+  } cases[] = {
+      {0, Stretch::kFill, Placement::kCentred},
+      {1, Stretch::kFit, Placement::kTiled},
+      {2, Stretch::kStretch, Placement::kStretched},
+      {2, Stretch::kFill, Placement::kFill},
+      {2, Stretch::kFit, Placement::kFit},
+      // No style chosen, or one past the selector's: centred, as the desktop's
+      // placement values have it.
+      {-1, Stretch::kFill, Placement::kCentred},
+      {5, Stretch::kStretch, Placement::kCentred},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(monitors::PlacementOf(c.style, c.stretch), c.want)
+        << c.style << " " << static_cast<int>(c.stretch);
+}
+
 TEST(Monitors, EachPlacementOnAMonitorAndTheVirtualScreenThatTilesThemRight) {
   // Three monitors: the primary, one left of it, and one above and to the right
   // (negative coordinates both ways), each with a picture of its own.

@@ -252,8 +252,8 @@ TEST_F(Applier, ACentredOrTiledPictureLargerThanTheScreenGoesAsWhatTheScreenShow
     std::string path;
     int style;
     picture::Size want;
-  } cases[] = {{big, 0, {sw, sh}}, {big, 1, {sw, sh}}, {wide, 0, {sw, sh / 2}},
-               {wide, 1, {sw, sh / 2}}};
+  } cases[] = {
+      {big, 0, {sw, sh}}, {big, 1, {sw, sh}}, {wide, 0, {sw, sh / 2}}, {wide, 1, {sw, sh / 2}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.style));
     ASSERT_TRUE(ApplyWallpaper(c.path, c.style, Converted()));
@@ -414,7 +414,9 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
                     {"tiled", 1, Stretch::kStretch},
                     {"stretched", 2, Stretch::kStretch},
                     {"fill", 2, Stretch::kFill},
-                    {"fit", 2, Stretch::kFit}};
+                    {"fit", 2, Stretch::kFit},
+                    // No style chosen: centred, whatever Stretch says.
+                    {"unchosen", -1, Stretch::kFill}};
   const struct {
     std::string path, name;
     Quarters pic;
@@ -432,7 +434,7 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
       auto geometry = [&](int sx, int sy) {
         sx = std::clamp(sx, 0, sw - 1), sy = std::clamp(sy, 0, sh - 1);  // what the screen has
         int x, y;
-        if (placement.stretch != Stretch::kStretch) {
+        if (style == 2 && placement.stretch != Stretch::kStretch) {
           const picture::Scaled at = placement.stretch == Stretch::kFill
                                          ? picture::FillScreen({pic.w, pic.h}, {sw, sh})
                                          : picture::FitScreen({pic.w, pic.h}, {sw, sh});
@@ -470,10 +472,10 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
       options.stretch = placement.stretch;
       options.formats = {.png = true, .webp = true};
       ASSERT_TRUE(ApplyWallpaper(path, style, Converted(), options));
-      EXPECT_EQ(Style(), placement.stretch == Stretch::kFill  ? "10"
-                         : placement.stretch == Stretch::kFit ? "6"
-                         : style == 2                         ? "2"
-                                                              : "0");
+      EXPECT_EQ(Style(), style != 2                            ? "0"
+                         : placement.stretch == Stretch::kFill ? "10"
+                         : placement.stretch == Stretch::kFit  ? "6"
+                                                               : "2");
       auto all_shown = [&] {
         for (POINT p : points) {
           COLORREF want;
