@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/extras.h"
+#include "core/monitors.h"
 #include "core/picture_decode.h"
 #include "picture_fixtures.h"
 #include "platform/files.h"
@@ -101,18 +102,9 @@ int main() {
       options.stretch = p.stretch;
       options.formats = {.png = true, .webp = true};
       // The bare decode of what shows, as the change asks for it.
-      picture::CoverFor cover;
-      picture::CropFor crop;
-      if (p.style == 0) crop = [screen](picture::Size s) { return picture::MiddlePart(s, screen); };
-      if (p.style == 1) crop = [screen](picture::Size s) { return picture::CornerPart(s, screen); };
-      if (p.style == 2)
-        cover = [screen, p](picture::Size s) {
-          const picture::Scaled at = p.stretch == Stretch::kFill ? picture::FillScreen(s, screen)
-                                     : p.stretch == Stretch::kFit
-                                         ? picture::FitScreen(s, screen)
-                                         : picture::Scaled{0, 0, screen.width, screen.height};
-          return picture::Size{at.width, at.height};
-        };
+      const monitors::Placement placement = monitors::PlacementOf(p.style, p.stretch);
+      const picture::CoverFor cover = monitors::CoverFor(placement, screen);
+      const picture::CropFor crop = monitors::CropFor(placement, screen);
       start = testutil::Seconds();
       picture::Decoded decoded;
       std::string error;

@@ -70,7 +70,9 @@ bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra) {
   const std::string ext = text::UpperCaseCyr(text::ExtractFileExt(path));
   for (const char* ok : {".BMP", ".JPG", ".JPEG", ".GIF", ".HTM", ".HTML"})
     if (ext == ok) return true;
-  return (extra.png && ext == ".PNG") || (extra.webp && ext == ".WEBP");
+  // The formats [Extras] turns on, by the extensions the decoders know them by.
+  const picture::Format format = picture::FormatOf(path, extra);
+  return format == picture::Format::kPng || format == picture::Format::kWebp;
 }
 
 bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_path) {

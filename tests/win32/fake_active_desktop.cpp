@@ -40,11 +40,15 @@ bool Refuse() {
   return GetEnvironmentVariableW(L"VELD_FAKE_AD_REFUSE", v, 8) && v[0] == L'1';
 }
 
-class FakeDesktop : public IActiveDesktop {
+// The reference count and the interface lookup of a stand-in for interface I
+// (whose id is `iid`), created with one reference.
+template <class I, const GUID& iid>
+class Counted : public I {
  public:
+  virtual ~Counted() = default;
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, kIid)) {
-      *out = static_cast<IActiveDesktop*>(this);
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, iid)) {
+      *out = static_cast<I*>(this);
       AddRef();
       return S_OK;
     }
@@ -57,6 +61,22 @@ class FakeDesktop : public IActiveDesktop {
     if (!r) delete this;
     return r;
   }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// A new stand-in, handed out as `riid` asks.
+template <class T>
+HRESULT Hand(REFIID riid, void** out) {
+  auto* made = new T;
+  HRESULT hr = made->QueryInterface(riid, out);
+  made->Release();
+  return hr;
+}
+
+class FakeDesktop : public Counted<IActiveDesktop, kIid> {
+ public:
   STDMETHODIMP ApplyChanges(DWORD flags) override {
     Log(L"ApplyChanges|" + std::to_wstring(flags));
     return S_OK;
@@ -82,9 +102,6 @@ class FakeDesktop : public IActiveDesktop {
   STDMETHODIMP GenerateDesktopItemHtml(PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP AddUrl(HWND, PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetDesktopItemBySource(PCWSTR, LPCOMPONENT, DWORD) override { return E_NOTIMPL; }
-
- private:
-  ULONG refs_ = 1;
 };
 
 std::vector<RECT> FakeMonitors() {
@@ -99,23 +116,8 @@ std::vector<RECT> FakeMonitors() {
   return out;
 }
 
-class FakeWallpaper : public IDesktopWallpaperFirst {
+class FakeWallpaper : public Counted<IDesktopWallpaperFirst, kIidDesktopWallpaper> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, kIidDesktopWallpaper)) {
-      *out = static_cast<IDesktopWallpaperFirst*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG r = --refs_;
-    if (!r) delete this;
-    return r;
-  }
   STDMETHODIMP SetWallpaper(LPCWSTR monitor, LPCWSTR path) override {
     Log(L"DW SetWallpaper|" + std::wstring(monitor ? monitor : L"") + L"|" +
         std::wstring(path ? path : L""));
@@ -147,7 +149,6 @@ class FakeWallpaper : public IDesktopWallpaperFirst {
   }
 
  private:
-  ULONG refs_ = 1;
   std::vector<RECT> monitors_ = FakeMonitors();
 };
 
@@ -166,18 +167,8 @@ class Factory : public IClassFactory {
   explicit Factory(bool per_monitor) : per_monitor_(per_monitor) {}
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
-    if (per_monitor_) {
-      Log(L"DW Create");
-      auto* w = new FakeWallpaper;
-      HRESULT hr = w->QueryInterface(riid, out);
-      w->Release();
-      return hr;
-    }
-    Log(L"Create");
-    auto* d = new FakeDesktop;
-    HRESULT hr = d->QueryInterface(riid, out);
-    d->Release();
-    return hr;
+    Log(per_monitor_ ? L"DW Create" : L"Create");
+    return per_monitor_ ? Hand<FakeWallpaper>(riid, out) : Hand<FakeDesktop>(riid, out);
   }
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
