@@ -37,22 +37,37 @@ void IniText::Section::Index(size_t i) {
   if (l.is_key) first_key.try_emplace(FoldName(l.name), i);
 }
 
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF", kUtf16LeMark = "\xFF\xFE",
+                           kUtf16BeMark = "\xFE\xFF";
+}  // namespace
+
 IniText IniText::Parse(std::string_view bytes) {
-  if (bytes.substr(0, 2) == kUtf16Mark) {
-    IniText doc = Parse(utf16::LeToUtf8(bytes.substr(2)));
-    doc.utf16_ = true;
-    return doc;
+  // A byte-order mark is not part of the first line; it is written back, so a
+  // second mark that follows stays in the line it opens and keeps its meaning.
+  Encoding encoding = Encoding::kAnsi;
+  IniText doc;
+  if (bytes.starts_with(kUtf16LeMark)) {
+    encoding = Encoding::kUtf16Le;
+    doc = ParseText(utf16::LeToUtf8(bytes.substr(2)));
+  } else if (bytes.starts_with(kUtf16BeMark)) {
+    encoding = Encoding::kUtf16Be;
+    doc = ParseText(utf16::BeToUtf8(bytes.substr(2)));
+  } else if (bytes.starts_with(kUtf8Mark)) {
+    encoding = Encoding::kUtf8Marked;
+    doc = ParseText(bytes.substr(3));
+  } else {
+    if (utf16::LooksUtf8(bytes)) encoding = Encoding::kUtf8;
+    doc = ParseText(bytes);
   }
+  doc.encoding_ = encoding;
+  return doc;
+}
+
+IniText IniText::ParseText(std::string_view bytes) {
   IniText doc;
   doc.sections_.emplace_back();
   size_t pos = 0;
-  // A UTF-8 byte-order mark from an editor is not part of the first line.
-  // It is written back, so that the file's first line keeps its meaning: a second
-  // mark would otherwise open the file and be dropped by the next read.
-  if (bytes.substr(0, 3) == kByteOrderMark) {
-    pos = 3;
-    doc.bom_ = true;
-  }
   while (pos < bytes.size()) {
     // Any run of CR and LF ends a line, so blank lines vanish with it.
     size_t end = bytes.find_first_of("\r\n", pos);
@@ -108,7 +123,7 @@ void IniText::AddBlankLines(size_t breaks) {
 }
 
 std::string IniText::Serialize() const {
-  std::string out = bom_ ? kByteOrderMark : "";
+  std::string out;
   for (const Section& s : sections_) {
     if (s.has_header) {
       out += s.header_raw;
@@ -119,7 +134,18 @@ std::string IniText::Serialize() const {
       out += "\r\n";
     }
   }
-  return utf16_ ? kUtf16Mark + utf16::Utf8ToLe(out) : out;
+  switch (encoding_) {
+    case Encoding::kUtf8Marked:
+      return std::string(kUtf8Mark) + out;
+    case Encoding::kUtf16Le:
+      return std::string(kUtf16LeMark) + utf16::Utf8ToLe(out);
+    case Encoding::kUtf16Be:
+      return std::string(kUtf16BeMark) + utf16::Utf8ToBe(out);
+    case Encoding::kAnsi:
+    case Encoding::kUtf8:
+      break;
+  }
+  return out;
 }
 
 const IniText::Section* IniText::FindSection(std::string_view name) const {
@@ -142,11 +168,11 @@ std::optional<std::string> IniText::Find(std::string_view section, std::string_v
 }
 
 std::string IniText::ReadString(std::string_view section, std::string_view key,
-                                std::string_view def) const {
+                                std::string_view def, size_t max) const {
   if (key.empty()) return {};
   std::optional<std::string> found = Find(section, key);
-  std::string v = ProfileValue(found ? std::string_view(*found) : def);
-  if (utf16_) {
+  std::string v = ProfileValue(found ? std::string_view(*found) : def, max);
+  if (Unicode()) {
     // Held as UTF-8, a value cut at the limit must not end inside a character.
     size_t lead = v.size();
     while (lead > 0 && v.size() - lead < 4 &&
@@ -161,14 +187,14 @@ std::string IniText::ReadString(std::string_view section, std::string_view key,
   return v;
 }
 
-std::string IniText::ProfileValue(std::string_view v) {
+std::string IniText::ProfileValue(std::string_view v, size_t max) {
   bool quoted = v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
   if (quoted) v.remove_prefix(1);
   const size_t rest = v.size();
-  v = v.substr(0, kMaxValue);
+  v = v.substr(0, max);
   // The closing mark goes whenever the rest fits the reader's buffer with its
   // terminator, even when the cut has already dropped it.
-  if (quoted && rest <= kMaxValue + 1) v.remove_suffix(1);
+  if (quoted && rest <= max + 1) v.remove_suffix(1);
   return std::string(v);
 }
 

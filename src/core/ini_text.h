@@ -13,24 +13,34 @@ class IniText {
  public:
   // Longest value a read gives back; longer values are cut there.
   static constexpr size_t kMaxValue = 2047;
+  // Longest list entry read back: the longest path the system takes.
+  static constexpr size_t kMaxEntry = 32767;
+
+  // How the file's bytes stand for its text. 8-bit text in the system's code
+  // page is the file's own form; the others are what editors save.
+  enum class Encoding { kAnsi, kUtf8Marked, kUtf8, kUtf16Le, kUtf16Be };
 
   IniText() = default;
-  // A file that opens with the UTF-16 LE byte-order mark (an editor's
-  // "Unicode") is held as UTF-8 and written back as UTF-16, so every line it
-  // does not change stays byte for byte; names and values then cross in UTF-8.
+  // A file that opens with a byte-order mark (UTF-8, UTF-16 LE or BE), or
+  // without one is well-formed UTF-8 beyond ASCII (what Notepad saves), is held
+  // as UTF-8 and written back in its own encoding, so every line nobody
+  // changes stays byte for byte; names and values then cross in UTF-8.
   static IniText Parse(std::string_view bytes);
   std::string Serialize() const;
-  bool Utf16() const { return utf16_; }
+  Encoding TextEncoding() const { return encoding_; }
+  // Names and values cross in UTF-8, not in the code page.
+  bool Unicode() const { return encoding_ != Encoding::kAnsi; }
 
   // The value as stored (blanks around it dropped), or nullopt when the section,
   // the key or its '=' is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   // As the profile functions give it: one pair of enclosing quotes dropped, cut at
-  // kMaxValue characters; the default when missing.
+  // kMaxValue characters (never inside a character of a Unicode file); the
+  // default when missing.
   std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view def) const;
+                         std::string_view def, size_t max = kMaxValue) const;
   // A stored value (or a default) as a read gives it back.
-  static std::string ProfileValue(std::string_view stored);
+  static std::string ProfileValue(std::string_view stored, size_t max = kMaxValue);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
@@ -50,15 +60,13 @@ class IniText {
     std::unordered_map<std::string, size_t> first_key;  // folded key -> line
     void Index(size_t line);
   };
+  static IniText ParseText(std::string_view text);
   void AddBlankLines(size_t breaks);
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
 
-  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-  static constexpr char kUtf16Mark[] = "\xFF\xFE";
   std::vector<Section> sections_;  // sections_[0]: lines before any header
-  bool bom_ = false;               // the file opened with a UTF-8 byte-order mark
-  bool utf16_ = false;             // the file is UTF-16 LE, held here as UTF-8
+  Encoding encoding_ = Encoding::kAnsi;
 };
 
 namespace initext {

@@ -87,22 +87,77 @@ std::u16string FromUtf8(std::string_view s) {
   return out;
 }
 
-std::string LeToUtf8(std::string_view bytes) {
+namespace {
+std::string UnitsToUtf8(std::string_view bytes, bool big) {
   std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<uint8_t>(bytes[2 * i]),
+               second = static_cast<uint8_t>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(big ? first << 8 | second : second << 8 | first);
+  }
   return ToUtf8(units);
 }
 
-std::string Utf8ToLe(std::string_view utf8) {
+std::string Utf8ToUnits(std::string_view utf8, bool big) {
   const std::u16string units = FromUtf8(utf8);
   std::string out(units.size() * 2, '\0');
   for (size_t i = 0; i < units.size(); ++i) {
-    out[2 * i] = static_cast<char>(units[i] & 0xFF);
-    out[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    const auto low = static_cast<char>(units[i] & 0xFF), high = static_cast<char>(units[i] >> 8);
+    out[2 * i] = big ? high : low;
+    out[2 * i + 1] = big ? low : high;
   }
   return out;
+}
+}  // namespace
+
+std::string LeToUtf8(std::string_view bytes) {
+  return UnitsToUtf8(bytes, false);
+}
+std::string Utf8ToLe(std::string_view utf8) {
+  return Utf8ToUnits(utf8, false);
+}
+std::string BeToUtf8(std::string_view bytes) {
+  return UnitsToUtf8(bytes, true);
+}
+std::string Utf8ToBe(std::string_view utf8) {
+  return Utf8ToUnits(utf8, true);
+}
+
+bool LooksUtf8(std::string_view s) {
+  bool beyond_ascii = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range carries the rules against overlong forms,
+    // surrogates and values past U+10FFFF (RFC 3629's table).
+    uint8_t lo = 0x80, hi = 0xBF;
+    size_t len = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<uint8_t>(s[i + k]);
+      if (k == 1 ? (c < lo || c > hi) : (c & 0xC0) != 0x80) return false;
+    }
+    beyond_ascii = true;
+    i += len;
+  }
+  return beyond_ascii;
 }
 
 }  // namespace utf16

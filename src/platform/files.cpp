@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <optional>
 
+#include "core/path_rules.h"
+#include "core/utf16.h"
 #include "platform/errors.h"
 #include "platform/scoped.h"
 #include "platform/win.h"
@@ -61,9 +63,45 @@ std::wstring SystemForm(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
+  return FileExists(WidePath(path));
+}
+
+bool FileExists(const std::wstring& path) {
   if (path.empty()) return false;
   DWORD a = GetFileAttributesW(SystemForm(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Presence Probe(const std::string& path) {
+  if (path.empty()) return Presence::kMissing;
+  const DWORD a = GetFileAttributesW(SystemForm(path).c_str());
+  if (a != INVALID_FILE_ATTRIBUTES) return a & FILE_ATTRIBUTE_DIRECTORY ? Presence::kMissing
+                                                                        : Presence::kFile;
+  switch (GetLastError()) {
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_SEM_TIMEOUT:
+      return Presence::kUnreachable;
+    default:
+      break;
+  }
+  const std::string root = paths::VolumeRoot(path);
+  if (root.empty()) return Presence::kMissing;
+  return GetFileAttributesW(WidePath(root).c_str()) == INVALID_FILE_ATTRIBUTES
+             ? Presence::kUnreachable
+             : Presence::kMissing;
+}
+
+std::wstring Resolved(const std::wstring& entry, const std::wstring& base) {
+  const std::u16string e(entry.begin(), entry.end()), b(base.begin(), base.end());
+  const std::u16string r = utf16::FromUtf8(paths::Resolve(utf16::ToUtf8(e), utf16::ToUtf8(b)));
+  return std::wstring(r.begin(), r.end());
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : ReadOnlyFile(WidePath(path)) {}
@@ -369,10 +407,10 @@ std::vector<std::wstring> DroppedPaths(void* drop) {
   return paths;
 }
 
-std::string ModulePath() {
-  std::string buf(MAX_PATH, '\0');
+std::wstring ModulePath() {
+  std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n < buf.size()) {
       buf.resize(n);
       return buf;

@@ -17,6 +17,16 @@ std::wstring SystemForm(const std::string& path);
 
 // True only for an existing file; folders and the empty path are not files.
 bool FileExists(const std::string& path);
+bool FileExists(const std::wstring& path);
+
+// What a full path finds: a file; nothing, on a volume that is there; or a
+// volume that is not there now (a drive without a root, a card reader without
+// its card, a share that does not answer), whose files may well come back.
+enum class Presence { kFile, kMissing, kUnreachable };
+Presence Probe(const std::string& path);
+
+// paths::Resolve on UTF-16 paths.
+std::wstring Resolved(const std::wstring& entry, const std::wstring& base);
 
 // A file open for reading, so that others may read but not write it meanwhile.
 class ReadOnlyFile {
@@ -93,6 +103,6 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder);
 std::vector<std::wstring> DroppedPaths(void* drop);
 
 // The executable's full path as the system reports the module's file name.
-std::string ModulePath();
+std::wstring ModulePath();
 
 }  // namespace files

@@ -1,5 +1,7 @@
 #include "platform/inifile.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "core/utf16.h"
 #include "platform/files.h"
@@ -13,11 +15,17 @@ TIniFile::~TIniFile() {
   }
 }
 
+TIniFile::TIniFile(const std::string& path) : path_(WidePath(path)) {}
+
 IniText& TIniFile::Text() {
   // A file that exists but cannot be read throws here, so that a later write
   // cannot replace it with a copy that lacks its unread contents.
   if (!text_) text_ = files::FileExists(path_) ? IniText::Parse(files::ReadAll(path_)) : IniText();
   return *text_;
+}
+
+void TIniFile::Read() {
+  Text();
 }
 
 namespace {
@@ -27,22 +35,56 @@ std::string Utf8FromAnsi(const std::string& ansi) {
   const std::wstring w = WidePath(ansi);
   return utf16::ToUtf8(std::u16string(w.begin(), w.end()));
 }
-std::string AnsiFromUtf8(const std::string& utf8) {
+std::wstring WideFromUtf8(const std::string& utf8) {
   const std::u16string u = utf16::FromUtf8(utf8);
-  return FromWide(std::wstring(u.begin(), u.end()), CP_ACP);
+  return std::wstring(u.begin(), u.end());
+}
+std::string AnsiFromUtf8(const std::string& utf8) {
+  return FromWide(WideFromUtf8(utf8), CP_ACP);
 }
 }  // namespace
 
 std::string TIniFile::ToFile(const std::string& ansi) {
-  return Text().Utf16() ? Utf8FromAnsi(ansi) : ansi;
+  return Text().Unicode() ? Utf8FromAnsi(ansi) : ansi;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) {
-  if (!Text().Utf16()) return Text().ReadString(section, key, def);
+  if (!Text().Unicode()) return Text().ReadString(section, key, def);
   if (key.empty()) return {};
   const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
   return IniText::ProfileValue(found ? AnsiFromUtf8(*found) : def);
+}
+
+std::optional<std::string> TIniFile::ReadEntry(const std::string& section,
+                                               const std::string& key, std::string& unnamed) {
+  unnamed.clear();
+  if (!Text().Unicode()) {
+    std::string value = Text().ReadString(section, key, "", IniText::kMaxEntry);
+    if (value.empty()) return std::nullopt;
+    return value;
+  }
+  const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
+  if (!found) return std::nullopt;
+  std::wstring wide = WideFromUtf8(IniText::ProfileValue(*found, std::string::npos));
+  if (wide.empty()) return std::nullopt;
+  wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
+  // A name the code page holds keeps its text as written (a relative one too).
+  const std::string ansi = FromWide(wide, CP_ACP);
+  if (WidePath(ansi) == wide) return ansi;
+  // Any other is taken as a dropped file is: by its short form. A relative
+  // entry's file lies beside the settings file.
+  const size_t slash = path_.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : path_.substr(0, slash);
+  std::string named = files::AnsiPath(files::Resolved(wide, folder));
+  if (named.empty()) unnamed = *found;
+  return named;
+}
+
+void TIniFile::WriteUnnamed(const std::string& section, const std::string& key,
+                            const std::string& unnamed) {
+  Text().WriteString(ToFile(section), ToFile(key), unnamed);
+  dirty_ = true;
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) {

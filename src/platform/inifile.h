@@ -9,7 +9,8 @@
 class TIniFile {
  public:
   // Remembers the path; touches no file.
-  explicit TIniFile(std::string path) : path_(std::move(path)) {}
+  explicit TIniFile(std::wstring path) : path_(std::move(path)) {}
+  explicit TIniFile(const std::string& path);
   // Flushes pending writes; a failure here is silent.
   ~TIniFile();
   TIniFile(const TIniFile&) = delete;
@@ -19,6 +20,15 @@ class TIniFile {
                          const std::string& def);
   int ReadInteger(const std::string& section, const std::string& key, int def);
   bool ReadBool(const std::string& section, const std::string& key, bool def);
+  // A list entry: as ReadString, but of any length the system takes a path
+  // of; nullopt when missing or empty. In a Unicode file a name beyond the code
+  // page comes as the existing file's short form, or as "" where there is
+  // none: such an entry is then kept in `unnamed` as the file holds it.
+  std::optional<std::string> ReadEntry(const std::string& section, const std::string& key,
+                                       std::string& unnamed);
+  // Writes a value held as ReadEntry gave it in `unnamed`.
+  void WriteUnnamed(const std::string& section, const std::string& key,
+                    const std::string& unnamed);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -26,12 +36,15 @@ class TIniFile {
   // Throws when the file cannot be written; the old file then stays as it was,
   // and a later call tries again.
   void UpdateFile();
+  // Reads the file now. Throws FileOpenError when it exists and cannot be
+  // read, so that nothing can later be written over contents never seen.
+  void Read();
 
  private:
   IniText& Text();
   // A name or value in the file's own text form.
   std::string ToFile(const std::string& ansi);
-  std::string path_;
+  std::wstring path_;
   std::optional<IniText> text_;
   bool dirty_ = false;
   bool failed_ = false;  // the last write failed

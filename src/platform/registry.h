@@ -19,6 +19,9 @@ class TRegistry {
   // Throws RegistryError "Failed to set data for '<name>'" when refused,
   // which is always the case while no key is open.
   void WriteString(const std::string& name, const std::string& value);
+  void WriteString(const std::string& name, const std::wstring& value);
+  // The value as the system holds it, in UTF-16; empty as ReadString is.
+  std::wstring ReadWide(const std::string& name) const;
   bool DeleteValue(const std::string& name);
 
  private:

@@ -2,6 +2,7 @@
 // a save or a restore has open in `IniFile`.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/extras.h"
 #include "platform/inifile.h"
@@ -21,15 +22,23 @@ class IniFileScope {
   IniFileScope& operator=(const IniFileScope&) = delete;
 };
 
-// Removes the section, then writes key i := entry i for every entry.
-void SaveListToIni(const std::string& section, const StringList& list);
-// Appends the values of keys "0", "1", ... until a key is missing or empty.
-void LoadListFromIni(const std::string& section, StringList& list);
+// Entries of a Unicode settings file that the code page cannot name (not even
+// by a short form), held as the file holds them: never listed, never lost.
+using UnnamedEntries = std::vector<std::string>;
+
+// Removes the section, then writes key i := entry i for every entry, and the
+// unnamed entries after them.
+void SaveListToIni(const std::string& section, const StringList& list,
+                   const UnnamedEntries& unnamed = {});
+// Appends the values of keys "0", "1", ... until a key is missing or empty;
+// the ones the code page cannot name go to `unnamed` instead.
+void LoadListFromIni(const std::string& section, StringList& list,
+                     UnnamedEntries* unnamed = nullptr);
 
 // The additions' options from the settings file's [Extras] section, read apart
 // from the settings object, so nothing of them can ever write the file; the
 // defaults when the file is missing or cannot be read.
-extras::Options ReadExtras(const std::string& path);
+extras::Options ReadExtras(const std::wstring& path);
 
 // The executable's path with its extension replaced by ".ini".
-std::string SettingsPathFor(const std::string& exe_path);
+std::wstring SettingsPathFor(const std::wstring& exe_path);

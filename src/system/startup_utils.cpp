@@ -1,6 +1,7 @@
 #include "system/startup_utils.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 bool IsAlreadyRunning(const std::string& name) {
@@ -13,12 +14,14 @@ bool IsAlreadyRunning(const std::string& name) {
 std::string GetLocalAppDataDir() {
   TRegistry reg(HKEY_CURRENT_USER);
   reg.OpenKey(kShellFoldersKey, false);
-  std::string dir = reg.ReadString("Local AppData");
+  const std::wstring dir = reg.ReadWide("Local AppData");
   reg.CloseKey();
-  return dir;
+  if (dir.empty()) return {};
+  const std::string named = files::AnsiPath(dir);
+  return named.empty() ? FromWide(dir, CP_ACP) : named;
 }
 
-void SetAutoRun(const std::string& name, const std::string& data, bool enable,
+void SetAutoRun(const std::string& name, const std::wstring& data, bool enable,
                 const RunKeyRoots& roots) {
   TRegistry machine(roots.machine);
   machine.OpenKey(kRunKey, true);

@@ -13,7 +13,8 @@ inline constexpr char kShellFoldersKey[] =
 // for the life of the process, which is what marks this instance as running.
 bool IsAlreadyRunning(const std::string& name);
 
-// The user's Local AppData folder from the Shell Folders key, or "".
+// The user's Local AppData folder from the Shell Folders key, or "", in the
+// code page: its short form where its name lies beyond it.
 std::string GetLocalAppDataDir();
 
 struct RunKeyRoots {
@@ -26,5 +27,5 @@ struct RunKeyRoots {
 // user without administrative rights can still close the program and keep the
 // option. Disabling deletes the value from both. Throws RegistryError only when
 // both keys refuse the write.
-void SetAutoRun(const std::string& name, const std::string& data, bool enable,
+void SetAutoRun(const std::string& name, const std::wstring& data, bool enable,
                 const RunKeyRoots& roots = {});

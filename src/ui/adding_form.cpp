@@ -29,7 +29,7 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   dialog.toAnsi = PictureName;
   if (!dialog.Execute(Handle())) return;
   ListUpdate update(list);
-  listops::AddingSession session(list, files::FileExists);
+  listops::AddingSession session(list, [this](const std::string& e) { return EntryThere(e); });
   for (const std::string& path : dialog.Files)
     if (!session.Contains(path)) session.Add(path);
   if (list.Count() > 0) list.SetItemIndex(0);
@@ -55,6 +55,7 @@ void TForm1::WMDropFiles(HDROP drop) {
   DragFinish(drop);
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; }, files::FileExists,
+      [&items](int i) { return items[static_cast<size_t>(i)]; },
+      [this](const std::string& e) { return EntryThere(e); },
       extras_.formats);
 }

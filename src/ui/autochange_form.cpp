@@ -40,6 +40,15 @@ void TForm1::SpeedButton3Click() {
 }
 
 void TForm1::Timer1Timer() {
+  // The messages pumped below may hold a tick that came while this change ran
+  // (an interval shorter than the change): it changes nothing, or every such
+  // tick would nest one level deeper.
+  if (ticking_) return;
+  ticking_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{ticking_};
   // Nothing changes while the user is busy; the next tick comes a full
   // interval later as always, and the first one after it ends changes.
   if (TickPaused()) return;
@@ -78,7 +87,7 @@ void TForm1::ApplyCurrent() {
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
   if (extras_.each_monitor && SetPerMonitor(path, style)) return;
-  ApplyWallpaper(path, style, SystemWallpaperPath(), extras_);
+  ApplyWallpaper(FileOf(path), style, SystemWallpaperPath(), extras_);
 }
 
 void TForm1::SpeedButton5Click() {

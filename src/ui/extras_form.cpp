@@ -39,8 +39,8 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
   // What the program can draw itself: a page or a missing file it cannot.
   auto usable = [this](int i) {
     const std::string entry = ListBox1.Get(i);
-    return picture::Decodable(picture::FormatOf(entry, extras_.formats)) &&
-           files::FileExists(entry);
+    return picture::Decodable(picture::FormatOf(FileOf(entry), extras_.formats)) &&
+           files::FileExists(FileOf(entry));
   };
   if (!usable(current)) return false;
   // The order in force: the rest of the shuffled round, then the list's.
@@ -57,7 +57,7 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
   std::vector<std::string> paths;
   for (size_t k = 0; k < order.size(); ++k) {
     ordered.push_back(layout[order[k]]);
-    paths.push_back(ListBox1.Get(entries[k]));
+    paths.push_back(FileOf(ListBox1.Get(entries[k])));
   }
   return ApplyPerMonitor(ordered, paths, style, SystemWallpaperPath(), extras_);
 }

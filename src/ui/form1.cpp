@@ -33,7 +33,7 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-std::string TForm1::SettingsPath() const {
+std::wstring TForm1::SettingsPath() const {
   return SettingsPathFor(config_.exe_path);
 }
 

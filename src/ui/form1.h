@@ -34,7 +34,7 @@ inline constexpr int kExpandedHeight = layout::kExpandedHeight;
 
 // What the program takes from its surroundings; tests give their own.
 struct FormConfig {
-  std::string exe_path;   // the program's path, as the module's file name
+  std::wstring exe_path;  // the program's path, as the module's file name
   std::string first_arg;  // the first command-line argument, or ""
   std::string mutex_name = kMutexName;
   RunKeyRoots run_roots;
@@ -90,9 +90,12 @@ class TForm1 : public Window {
   bool InTray = true;
   int LastIndex = 0;
   std::string SysWallpaperDir;
+  // The settings file was there and could not be read: nothing of this run
+  // may be written over it.
+  bool settings_unread_ = false;
 
   const FormConfig& Config() const { return config_; }
-  std::string SettingsPath() const;
+  std::wstring SettingsPath() const;
   std::string SystemWallpaperPath() const;
 
   // Start-up and shutdown: lifecycle_form.cpp.
@@ -115,6 +118,14 @@ class TForm1 : public Window {
 
   // The list's commands: list_commands_form.cpp.
   void RemovePlaceholder();
+  // The file an entry names: a relative entry lies beside the settings file,
+  // and trailing dots and blanks go as the file system drops them.
+  std::string FileOf(const std::string& entry) const;
+  // What the pruning passes keep: an entry whose file is there, or whose
+  // volume is not there now (a USB drive not yet plugged in, a share not yet
+  // reached), so that it is still listed when the volume comes.
+  bool EntryThere(const std::string& entry) const;
+  void CleanList();
   std::string SelectNext();
   std::string SelectPrev();
   void Button7Click();
@@ -196,11 +207,12 @@ class TForm1 : public Window {
   void WriteSettings(TIniFile& ini);
   void SaveSettingsFile(bool ask);
   void PressFocusedButton();
-  std::string AutoRunData() const;
+  std::wstring AutoRunData() const;
   void WriteAutoRun();
   std::string SelectStep(const std::function<int(int current, int count)>& step);
   void ChangeByHand(std::string (TForm1::*select)());
   void ApplyCurrent();
+  void ShowNotice(const std::string& text);
   void SetWallpaper(const std::string& path, int style);
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
@@ -211,6 +223,10 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
+  std::string entry_base_;         // where relative entries lie, in the code page
+  std::vector<std::string> unnamed_;  // entries the code page cannot name, kept
+  std::string notice_;             // what the status line must say besides the picture
+  bool ticking_ = false;           // a tick's change is under way
   shuffle::Order shuffle_;
   unsigned shuffled_list_ = 0;   // the list's generation the order is for
   bool session_ending_ = false;  // closes now are the session's: never wait

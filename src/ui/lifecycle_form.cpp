@@ -22,6 +22,8 @@ void TForm1::FormCreate() {
   SetWindowPos(Handle(), nullptr, 0, 0, kFormWidth, kCompactHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
+  const std::wstring settings = SettingsPath();
+  entry_base_ = files::AnsiPath(settings.substr(0, settings.find_last_of(L"\\/")));
   LoadSettings();
   // The additions' options before anything below can apply a wallpaper (a
   // resumed auto-change ticks while its toast slides).
@@ -33,7 +35,7 @@ void TForm1::FormCreate() {
   SpeedButton5.SetGlyph(&ImageList1, glyphs::kRefresh);
   if (UpDown1.Position() == 0) UpDown1.SetPosition(60);
   ListBox1.SetSorted(CheckBox2.Checked());
-  listops::CleanList(ListBox1, files::FileExists);
+  CleanList();
   if (ListBox1.Count() > 0) {
     ListBox1.SetItemIndex(LastIndex >= 0 && LastIndex < ListBox1.Count() ? LastIndex : 0);
   } else {
@@ -48,17 +50,20 @@ void TForm1::FormCreate() {
   }
 }
 
-std::string TForm1::AutoRunData() const {
-  return "\"" + config_.exe_path + "\" /AUTORUN";
+std::wstring TForm1::AutoRunData() const {
+  return L"\"" + config_.exe_path + L"\" /AUTORUN";
 }
 
 void TForm1::WriteAutoRun() {
+  // The option was never read from the file: the value stays as it was.
+  if (settings_unread_) return;
   // When neither Run key takes the value, the user hears of it, and the close
-  // goes on: refusing it would leave the program impossible to close.
+  // goes on: refusing it would leave the program impossible to close. The end
+  // of a session never waits on a box: the value stays as it is.
   try {
     SetAutoRun(kAppTitle, AutoRunData(), CheckBox1.Checked(), config_.run_roots);
   } catch (const RegistryError& e) {
-    Application::Get().ShowException(e);
+    if (!session_ending_) Application::Get().ShowException(e);
   }
 }
 

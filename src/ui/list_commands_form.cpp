@@ -1,10 +1,24 @@
 // The wallpaper list's commands on the main window.
+#include "core/path_rules.h"
 #include "list/list_routines.h"
 #include "platform/application.h"
+#include "platform/files.h"
 #include "ui/form1.h"
 
 void TForm1::RemovePlaceholder() {
   listops::RemovePlaceholder(ListBox1);
+}
+
+std::string TForm1::FileOf(const std::string& entry) const {
+  return paths::Resolve(entry, entry_base_);
+}
+
+bool TForm1::EntryThere(const std::string& entry) const {
+  return files::Probe(FileOf(entry)) != files::Presence::kMissing;
+}
+
+void TForm1::CleanList() {
+  listops::CleanList(ListBox1, [this](const std::string& entry) { return EntryThere(entry); });
 }
 
 std::string TForm1::SelectStep(const std::function<int(int current, int count)>& step) {
@@ -14,7 +28,13 @@ std::string TForm1::SelectStep(const std::function<int(int current, int count)>&
   }
   int i = ListBox1.ItemIndex();
   ListBox1.SetSelected(i, false);
-  ListBox1.SetItemIndex(step(i, ListBox1.Count()));
+  // An entry whose volume is not there now is stepped over until it is back.
+  int next = step(i, ListBox1.Count());
+  for (int tries = 1; tries < ListBox1.Count() &&
+                      files::Probe(FileOf(ListBox1.Get(next))) == files::Presence::kUnreachable;
+       ++tries)
+    next = step(next, ListBox1.Count());
+  ListBox1.SetItemIndex(next);
   std::string path = ListBox1.Get(ListBox1.ItemIndex());
   UpdatePreview();
   return path;

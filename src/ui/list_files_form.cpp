@@ -33,12 +33,14 @@ void TForm1::Button10Click() {
 void TForm1::RestoreSavedList() {
   try {
     if (ListBox1.Count() > 0) return;
-    const std::string path = SettingsPath();
-    if (!files::FileExists(path)) return;
+    const std::wstring path = SettingsPath();
+    if (settings_unread_ || !files::FileExists(path)) return;
     TIniFile ini(path);
     IniFileScope scope(ini);
-    LoadListFromIni(kFileListSection, ListBox1);
-    listops::CleanList(ListBox1, files::FileExists);
+    UnnamedEntries unnamed;
+    LoadListFromIni(kFileListSection, ListBox1, &unnamed);
+    unnamed_ = std::move(unnamed);
+    CleanList();
     if (ListBox1.Count() > 0)
       ListBox1.SetItemIndex(0);
     else

@@ -9,10 +9,11 @@ void TForm1::UpdatePreview() {
   try {
     const int index = ListBox1.ItemIndex();
     const std::string path = ListBox1.Get(index);
-    Image1.Load(path);
+    Image1.Load(FileOf(path));
     ListBox1.SetSelected(index, true);
-    const std::string status = preview::StatusText(
-        index, ListBox1.Count(), path, {Image1.picture.Width(), Image1.picture.Height()});
+    std::string status = preview::StatusText(index, ListBox1.Count(), path,
+                                             {Image1.picture.Width(), Image1.picture.Height()});
+    if (!notice_.empty()) status = notice_ + " | " + status;
     Hint.Set(ListBox1.Handle(), status);
     RECT wr;
     GetWindowRect(Handle(), &wr);
@@ -20,6 +21,14 @@ void TForm1::UpdatePreview() {
   } catch (...) {
     // A picture that cannot be shown keeps the previous one and its texts.
   }
+}
+
+void TForm1::ShowNotice(const std::string& text) {
+  notice_ = text;
+  Hint.Set(ListBox1.Handle(), text);
+  RECT wr;
+  GetWindowRect(Handle(), &wr);
+  Label3.SetCaption(preview::TitleText(wr.bottom - wr.top, text));
 }
 
 void TForm1::ListBox1Click() {

@@ -32,8 +32,8 @@ void TForm1::WriteSettings(TIniFile& ini) {
   ini.WriteBool(kOptions, "Work", Working);
   LastIndex = ListBox1.ItemIndex();
   ini.WriteInteger(kOptions, "LastWallp", LastIndex);
-  listops::CleanList(ListBox1, files::FileExists);
-  SaveListToIni(kFileListSection, ListBox1);
+  CleanList();
+  SaveListToIni(kFileListSection, ListBox1, unnamed_);
 }
 
 void TForm1::SaveSettings() {
@@ -47,7 +47,10 @@ void TForm1::SaveSettingsOrAsk() {
 // Unasked, a failed save is silent; the file on disk is still the previous
 // whole one. Asked, a retry writes the same prepared contents again.
 void TForm1::SaveSettingsFile(bool ask) {
-  const std::string path = SettingsPath();
+  // A file this run could not read keeps what it holds: this run's changes
+  // are worth less than the list it may hold.
+  if (settings_unread_) return;
+  const std::wstring path = SettingsPath();
   TIniFile ini(path);
   bool written = false;  // into the object; a retry then only writes the file
   for (;;) {
@@ -63,17 +66,39 @@ void TForm1::SaveSettingsFile(bool ask) {
       reason = e.what();
     } catch (...) {
     }
-    if (!ask || Application::Get().Box(SaveFailedText(path, reason), kAppTitle,
+    if (!ask || Application::Get().Box(SaveFailedText(FromWide(path), reason), kAppTitle,
                                        MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return;
   }
 }
 
+namespace {
+// A settings file held open by a sync client, a scanner or an editor is
+// usually let go within moments.
+constexpr DWORD kHeldFileWaitMs = 5000;
+constexpr DWORD kHeldFileRetryMs = 200;
+}  // namespace
+
 void TForm1::LoadSettings() {
-  const std::string path = SettingsPath();
+  const std::wstring path = SettingsPath();
   if (!files::FileExists(path)) return;
+  TIniFile ini(path);
+  for (const DWORD start = GetTickCount();;) {
+    try {
+      ini.Read();
+      break;
+    } catch (const FileError& e) {
+      if (!files::FileExists(path)) return;  // gone meanwhile: as if never there
+      if (GetTickCount() - start >= kHeldFileWaitMs) {
+        settings_unread_ = true;
+        ShowNotice("Файл настроек не прочитан (" + e.reason +
+                   "): список и настройки этого сеанса не будут в него записаны");
+        return;
+      }
+    }
+    Sleep(kHeldFileRetryMs);
+  }
   try {
-    TIniFile ini(path);
     IniFileScope scope(ini);
     UpDown1.SetPosition(Low16(ini.ReadInteger(kOptions, "Interval", UpDown1.Position())));
     ComboBox1.SetItemIndex(ini.ReadInteger(kOptions, "Position", ComboBox1.ItemIndex()));
@@ -82,7 +107,7 @@ void TForm1::LoadSettings() {
     CheckBox2.SetChecked(ini.ReadBool(kOptions, "Sort", CheckBox2.Checked()));
     Working = ini.ReadBool(kOptions, "Work", Working);
     LastIndex = ini.ReadInteger(kOptions, "LastWallp", LastIndex);
-    LoadListFromIni(kFileListSection, ListBox1);
+    LoadListFromIni(kFileListSection, ListBox1, &unnamed_);
   } catch (...) {
     // What was read so far stays; the rest keeps its previous values.
   }

@@ -101,7 +101,7 @@ class FormTest : public ::testing::Test {
   }
   FormConfig Config(const std::string& arg = "") const {
     FormConfig c;
-    c.exe_path = Exe();
+    c.exe_path = WidePath(Exe());
     c.first_arg = arg;
     c.mutex_name = mutex;
     c.run_roots = {machine.get(), user.get()};

@@ -139,7 +139,7 @@ TEST(IniTextUtf16, IsReadAndWrittenBackInItsOwnEncoding) {
          u8"[FileList]\r\n"
          u8"0=C:\\фото\\a.jpg\r\n");
   IniText ini = IniText::Parse(Utf16File(text));
-  ASSERT_TRUE(ini.Utf16());
+  ASSERT_EQ(ini.TextEncoding(), IniText::Encoding::kUtf16Le);
   EXPECT_EQ(ini.ReadString("options", "interval", ""), "30");
   // (Kept out of the assertions, whose own text is code page 1251.)
   const std::string name = U8(u8"名前"), value = U8(u8"値"), entry = U8(u8"C:\\фото\\a.jpg");
@@ -157,6 +157,89 @@ TEST(IniTextUtf16, IsReadAndWrittenBackInItsOwnEncoding) {
       Utf16File(U8(u8"; 壁纸 settings\r\n[OPTIONS]\r\nInterval=60\r\n[Mine]\r\n"
                    u8"名前 = 値 \r\n[FileList]\r\n0=D:\\б.bmp\r\n"));
   EXPECT_EQ(ini.Serialize(), changed);
+}
+
+TEST(IniTextEncodings, EachIsReadAndWrittenBackInItsOwnEncodingOnlyChangesDiffering) {
+  // What editors save today, holding Cyrillic and Chinese names, someone's own
+  // section and a line without its CR.
+  const std::string text = U8(u8"; мои настройки 壁纸\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
+                              u8"名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
+  const std::string changed = U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=60\r\n"
+                                 u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=D:\\б.bmp\r\n");
+  const std::string as_read = U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=30\r\n"
+                                 u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
+  using E = IniText::Encoding;
+  struct Case {
+    E encoding;
+    std::string (*bytes)(const std::string& utf8);
+  } cases[] = {
+      {E::kUtf8Marked, [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {E::kUtf8, [](const std::string& t) { return t; }},
+      {E::kUtf16Le, [](const std::string& t) { return "\xFF\xFE" + utf16::Utf8ToLe(t); }},
+      {E::kUtf16Be, [](const std::string& t) { return "\xFE\xFF" + utf16::Utf8ToBe(t); }},
+  };
+  // (Kept out of the assertions, whose own text is code page 1251.)
+  const std::string entry = U8(u8"C:\\фото\\a.jpg"), name = U8(u8"名前"), value = U8(u8"値"),
+                    other = U8(u8"D:\\б.bmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.encoding));
+    IniText ini = IniText::Parse(c.bytes(text));
+    EXPECT_EQ(ini.TextEncoding(), c.encoding);
+    EXPECT_TRUE(ini.Unicode());
+    EXPECT_EQ(ini.ReadString("FileList", "0", ""), entry);
+    EXPECT_EQ(ini.ReadString("Mine", name, ""), value);
+    EXPECT_EQ(ini.Serialize(), c.bytes(as_read));
+    ini.WriteString("OPTIONS", "Interval", "60");
+    ini.EraseSection("FileList");
+    ini.WriteString("FileList", "0", other);
+    EXPECT_EQ(ini.Serialize(), c.bytes(changed));
+  }
+}
+
+TEST(IniTextEncodings, EightBitTextStaysEightBit) {
+  // Code page 1251 Russian (a letter byte after a letter byte), ASCII alone,
+  // and UTF-8 broken by one stray byte are all the file's own 8-bit form.
+  for (const std::string file : {std::string("[FileList]\r\n0=C:\\\xF4\xEE\xF2\xEE\\a.jpg\r\n"),
+                                 std::string("[OPTIONS]\r\nInterval=5\r\n"),
+                                 std::string("[Mine]\r\nx=\xD0\x96\xFF\r\n")}) {
+    IniText ini = IniText::Parse(file);
+    EXPECT_EQ(ini.TextEncoding(), IniText::Encoding::kAnsi);
+    EXPECT_EQ(ini.Serialize(), file);
+  }
+}
+
+TEST(IniTextEncodings, AnEntryIsReadWholeUpToTheLongestPath) {
+  const std::string entry = "C:\\" + std::string(IniText::kMaxEntry - 3, 'p');
+  const std::string quoted = entry.substr(0, 3000);
+  const IniText ini =
+      IniText::Parse("[FileList]\r\n0=" + entry + "x\r\n1=\"" + quoted + "\"\r\n");
+  EXPECT_TRUE(ini.ReadString("FileList", "0", "") == entry.substr(0, IniText::kMaxValue));
+  EXPECT_TRUE(ini.ReadString("FileList", "0", "", IniText::kMaxEntry) == entry);
+  EXPECT_TRUE(ini.ReadString("FileList", "1", "", IniText::kMaxEntry) == quoted);
+}
+
+TEST(Utf8, WellFormedTextBeyondAsciiLooksLikeUtf8) {
+  struct Case {
+    const char* bytes;
+    bool utf8;
+  } cases[] = {
+      {"", false},
+      {"plain ascii", false},
+      {"\xD0\x96", true},                   // Ж
+      {"a\xE5\xA3\x81" "b", true},
+      {"\xF0\x9F\x98\x80", true},           // an emoji
+      {"\xF4\x8F\xBF\xBF", true},           // the last code point
+      {"\xF4\x90\x80\x80", false},          // past it
+      {"\xC0\xAF", false},                   // overlong
+      {"\xE0\x80\xAF", false},               // overlong
+      {"\xED\xA0\x80", false},               // a surrogate
+      {"\xD0", false},                       // cut short
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", false},  // "Привет" in code page 1251
+      {"\xC3\xA9t\xE9", false},              // one stray byte spoils the whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf16::LooksUtf8(c.bytes), c.utf8) << c.bytes;
+  EXPECT_EQ(utf16::BeToUtf8(std::string("\0A\x04\x16", 4)), "A\xD0\x96");
+  EXPECT_EQ(utf16::Utf8ToBe("A\xD0\x96"), std::string("\0A\x04\x16", 4));
 }
 
 TEST(Utf16, AnySequenceOfUnitsSurvivesTheTripThroughUtf8) {

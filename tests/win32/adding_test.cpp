@@ -169,7 +169,7 @@ TEST_F(Adding, DroppedNamesOutsideTheCodePageAreListedByTheirShortNames) {
         << entry;  // the same file, by a name the page holds
   }
   form->SaveSettings();
-  const std::string ini_text = testutil::ReadBytes(form->SettingsPath());
+  const std::string ini_text = testutil::ReadBytes(FromWide(form->SettingsPath(), CP_ACP));
   for (const auto& entry : got) EXPECT_NE(ini_text.find(entry), std::string::npos) << entry;
 }
 

@@ -50,9 +50,9 @@ TEST(LocalAppData, ComesFromShellFolders) {
 TEST(AutoRun, WritesMachineKeyAndDeletesFromBoth) {
   TestKey machine("machine"), user("user");
   RunKeyRoots roots{machine.get(), user.get()};
-  const std::string data = "\"C:\\Program Files\\Veldmuro\\veldmuro.exe\" /AUTORUN";
+  const std::wstring data = L"\"C:\\Program Files\\Veldmuro\\veldmuro.exe\" /AUTORUN";
   SetAutoRun("Veldmuro", data, true, roots);
-  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), data);
+  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), FromWide(data));
   EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "<none>");
   // Stored with its terminating zero.
   DWORD size = 0;
@@ -69,14 +69,14 @@ TEST(AutoRun, RefusedMachineKeyFallsBackToTheUsersKey) {
   TestKey user("user");
   // A root that refuses everything, like HKEY_LOCAL_MACHINE for a limited user.
   RunKeyRoots roots{reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0)), user.get()};
-  SetAutoRun("Veldmuro", "\"c:\\v.exe\" /AUTORUN", true, roots);
+  SetAutoRun("Veldmuro", L"\"c:\\v.exe\" /AUTORUN", true, roots);
   EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "\"c:\\v.exe\" /AUTORUN");
-  SetAutoRun("Veldmuro", "x", false, roots);
+  SetAutoRun("Veldmuro", L"x", false, roots);
   EXPECT_EQ(RegValue(user.get(), kRunKey, "Veldmuro"), "<none>");
 
   // Both refused: the registry error reaches the caller.
   RunKeyRoots none{roots.machine, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD4))};
-  EXPECT_THROW(SetAutoRun("Veldmuro", "x", true, none), RegistryError);
+  EXPECT_THROW(SetAutoRun("Veldmuro", L"x", true, none), RegistryError);
 }
 
 TEST(Files, ExistenceAndSharedReading) {
