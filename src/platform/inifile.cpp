@@ -57,8 +57,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 }
 
 std::optional<std::string> TIniFile::ReadEntry(const std::string& section,
-                                               const std::string& key, std::string& unnamed) {
-  unnamed.clear();
+                                               const std::string& key, std::string& held) {
+  held.clear();
   if (!Text().Unicode()) {
     std::string value = Text().ReadString(section, key, "", IniText::kMaxEntry);
     if (value.empty()) return std::nullopt;
@@ -76,14 +76,13 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section,
   // entry's file lies beside the settings file.
   const size_t slash = path_.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : path_.substr(0, slash);
-  std::string named = files::AnsiPath(files::Resolved(wide, folder));
-  if (named.empty()) unnamed = *found;
-  return named;
+  held = *found;
+  return files::AnsiPath(files::Resolved(wide, folder));
 }
 
 void TIniFile::WriteUnnamed(const std::string& section, const std::string& key,
-                            const std::string& unnamed) {
-  Text().WriteString(ToFile(section), ToFile(key), unnamed);
+                            const std::string& held) {
+  Text().WriteString(ToFile(section), ToFile(key), held);
   dirty_ = true;
 }
 

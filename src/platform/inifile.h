@@ -23,12 +23,11 @@ class TIniFile {
   // A list entry: as ReadString, but of any length the system takes a path
   // of; nullopt when missing or empty. In a Unicode file a name beyond the code
   // page comes as the existing file's short form, or as "" where there is
-  // none: such an entry is then kept in `unnamed` as the file holds it.
+  // none; `held` then gets the value as the file holds it, else "".
   std::optional<std::string> ReadEntry(const std::string& section, const std::string& key,
-                                       std::string& unnamed);
-  // Writes a value held as ReadEntry gave it in `unnamed`.
-  void WriteUnnamed(const std::string& section, const std::string& key,
-                    const std::string& unnamed);
+                                       std::string& held);
+  // Writes a value as ReadEntry gave it in `held`.
+  void WriteUnnamed(const std::string& section, const std::string& key, const std::string& held);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);

@@ -8,24 +8,33 @@
 TIniFile* IniFile = nullptr;
 
 void SaveListToIni(const std::string& section, const StringList& list,
-                   const UnnamedEntries& unnamed) {
+                   const UnicodeEntries& unicode) {
   IniFile->EraseSection(section);
   const int count = list.Count();
-  for (int i = 0; i < count; ++i) IniFile->WriteString(section, text::IntToStr(i), list.Get(i));
-  for (size_t k = 0; k < unnamed.size(); ++k)
-    IniFile->WriteUnnamed(section, text::IntToStr(count + static_cast<int64_t>(k)), unnamed[k]);
+  for (int i = 0; i < count; ++i) {
+    const std::string entry = list.Get(i);
+    if (auto held = unicode.named.find(entry); held != unicode.named.end())
+      IniFile->WriteUnnamed(section, text::IntToStr(i), held->second);
+    else
+      IniFile->WriteString(section, text::IntToStr(i), entry);
+  }
+  for (size_t k = 0; k < unicode.unnamed.size(); ++k)
+    IniFile->WriteUnnamed(section, text::IntToStr(count + static_cast<int64_t>(k)),
+                          unicode.unnamed[k]);
 }
 
-void LoadListFromIni(const std::string& section, StringList& list, UnnamedEntries* unnamed) {
+void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntries* unicode) {
   ListUpdate update(list);
   std::string held;
   for (int n = 0;; ++n) {
     const std::optional<std::string> value = IniFile->ReadEntry(section, text::IntToStr(n), held);
     if (!value) break;
-    if (!value->empty())
-      list.Add(*value);
-    else if (unnamed)
-      unnamed->push_back(held);
+    if (!value->empty()) list.Add(*value);
+    if (!unicode || held.empty()) continue;
+    if (value->empty())
+      unicode->unnamed.push_back(held);
+    else
+      unicode->named.emplace(*value, held);
   }
 }
 

@@ -1,6 +1,7 @@
 // The list sections of the settings file, through the INI object that a load,
 // a save or a restore has open in `IniFile`.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,23 @@ class IniFileScope {
   IniFileScope& operator=(const IniFileScope&) = delete;
 };
 
-// Entries of a Unicode settings file that the code page cannot name (not even
-// by a short form), held as the file holds them: never listed, never lost.
-using UnnamedEntries = std::vector<std::string>;
+// The entries of a Unicode settings file whose names lie beyond the code page,
+// as the file holds them: listed by their short forms, and written back as
+// they were; where there is no short form, never listed and never lost.
+struct UnicodeEntries {
+  std::map<std::string, std::string> named;  // listed short form -> as in the file
+  std::vector<std::string> unnamed;
+};
 
-// Removes the section, then writes key i := entry i for every entry, and the
-// unnamed entries after them.
+// Removes the section, then writes key i := entry i for every entry (as the
+// file held it, where it came named beyond the code page), and the unnamed
+// entries after them.
 void SaveListToIni(const std::string& section, const StringList& list,
-                   const UnnamedEntries& unnamed = {});
-// Appends the values of keys "0", "1", ... until a key is missing or empty;
-// the ones the code page cannot name go to `unnamed` instead.
+                   const UnicodeEntries& unicode = {});
+// Appends the values of keys "0", "1", ... until a key is missing or empty,
+// noting in `unicode` what the code page could not hold.
 void LoadListFromIni(const std::string& section, StringList& list,
-                     UnnamedEntries* unnamed = nullptr);
+                     UnicodeEntries* unicode = nullptr);
 
 // The additions' options from the settings file's [Extras] section, read apart
 // from the settings object, so nothing of them can ever write the file; the

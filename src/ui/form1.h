@@ -10,6 +10,7 @@
 
 #include "system/busy.h"
 #include "system/monitor_layout.h"
+#include "system/settings.h"
 #include "system/startup_utils.h"
 #include "platform/controls.h"
 #include "platform/custom_controls.h"
@@ -224,7 +225,7 @@ class TForm1 : public Window {
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
   std::string entry_base_;         // where relative entries lie, in the code page
-  std::vector<std::string> unnamed_;  // entries the code page cannot name, kept
+  UnicodeEntries unicode_;         // entries named beyond the code page, as the file held them
   std::string notice_;             // what the status line must say besides the picture
   bool ticking_ = false;           // a tick's change is under way
   shuffle::Order shuffle_;

@@ -37,9 +37,9 @@ void TForm1::RestoreSavedList() {
     if (settings_unread_ || !files::FileExists(path)) return;
     TIniFile ini(path);
     IniFileScope scope(ini);
-    UnnamedEntries unnamed;
-    LoadListFromIni(kFileListSection, ListBox1, &unnamed);
-    unnamed_ = std::move(unnamed);
+    UnicodeEntries unicode;
+    LoadListFromIni(kFileListSection, ListBox1, &unicode);
+    unicode_ = std::move(unicode);
     CleanList();
     if (ListBox1.Count() > 0)
       ListBox1.SetItemIndex(0);

@@ -33,7 +33,7 @@ void TForm1::WriteSettings(TIniFile& ini) {
   LastIndex = ListBox1.ItemIndex();
   ini.WriteInteger(kOptions, "LastWallp", LastIndex);
   CleanList();
-  SaveListToIni(kFileListSection, ListBox1, unnamed_);
+  SaveListToIni(kFileListSection, ListBox1, unicode_);
 }
 
 void TForm1::SaveSettings() {
@@ -107,7 +107,7 @@ void TForm1::LoadSettings() {
     CheckBox2.SetChecked(ini.ReadBool(kOptions, "Sort", CheckBox2.Checked()));
     Working = ini.ReadBool(kOptions, "Work", Working);
     LastIndex = ini.ReadInteger(kOptions, "LastWallp", LastIndex);
-    LoadListFromIni(kFileListSection, ListBox1, &unnamed_);
+    LoadListFromIni(kFileListSection, ListBox1, &unicode_);
   } catch (...) {
     // What was read so far stays; the rest keeps its previous values.
   }

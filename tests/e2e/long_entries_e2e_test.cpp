@@ -20,7 +20,6 @@ TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {
   testutil::WriteSolidBmp(a, 16, 16, 0, 0, 255);
   const std::string l600 = long_entry(600, 'a'), l2047 = long_entry(2047, 'b'),
                     l5000 = long_entry(5000, 'c');
-  const std::string cut = l5000.substr(0, 2047);
   testutil::WriteBytes(ini, "[FileList]\r\n0=" + l5000 + "\r\n1=" + a + "\r\n2=" + l600 + "\r\n");
 
   {
@@ -28,7 +27,7 @@ TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w) << "start-up with long entries in the settings file";
     HWND list = Control(w, "ListBox1");
-    ASSERT_EQ(ListEntries(list), (Strings{cut, a}));
+    ASSERT_EQ(ListEntries(list), (Strings{l5000, a}));
 
     // Next onto the long entry and back.
     for (int want : {1, 0, 1, 0}) {
@@ -44,7 +43,7 @@ TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {
     ASSERT_TRUE(open);
     Choose(open, file);
     ASSERT_TRUE(WaitFor([&] { return ListEntries(list).size() == 5; }));
-    EXPECT_EQ(ListEntries(list), (Strings{l5000, l2047, l600, cut, a}));
+    EXPECT_EQ(ListEntries(list), (Strings{l5000, l2047, l600, l5000, a}));
     for (int want : {1, 2, 3}) {
       Click(Control(w, "SpeedButton2"));
       ASSERT_TRUE(WaitFor([&] { return Current(list) == want; }, 50)) << want;
@@ -59,7 +58,7 @@ TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {
     ASSERT_TRUE(WaitFor([&] { return testutil::Exists(saved); }));
     ASSERT_TRUE(WaitFor([&] {
       return testutil::ReadBytes(saved) ==
-             l5000 + "\r\n" + l2047 + "\r\n" + l600 + "\r\n" + cut + "\r\n" + a + "\r\n";
+             l5000 + "\r\n" + l2047 + "\r\n" + l600 + "\r\n" + l5000 + "\r\n" + a + "\r\n";
     }));
 
     // Close: the pruned list goes to the settings file, its first entry whole.
@@ -69,14 +68,14 @@ TEST_F(LongEntriesE2E, StartNextLoadSaveAndCloseKeepThemWhole) {
     EXPECT_NE(text.find("[FileList]\r\n0=" + l5000 + "\r\n1=" + a + "\r\n"), std::string::npos);
   }
   {
-    // The next run reads the entry back cut where the settings file's values end.
+    // The next run reads the entry back whole, and keeps it so.
     Program p(exe, "");
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w);
-    EXPECT_EQ(ListEntries(Control(w, "ListBox1")), (Strings{cut, a}));
+    EXPECT_EQ(ListEntries(Control(w, "ListBox1")), (Strings{l5000, a}));
     PostMessageW(w, WM_CLOSE, 0, 0);
     ASSERT_EQ(p.WaitExit(10000), 0);
-    EXPECT_NE(testutil::ReadBytes(ini).find("[FileList]\r\n0=" + cut + "\r\n1=" + a + "\r\n"),
+    EXPECT_NE(testutil::ReadBytes(ini).find("[FileList]\r\n0=" + l5000 + "\r\n1=" + a + "\r\n"),
               std::string::npos);
   }
 }

@@ -106,6 +106,15 @@ Program::Program(const std::string& exe, const std::string& args) {
     WaitForInputIdle(pi_.hProcess, 15000);
 }
 
+Program::Program(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd) {
+  std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     cwd.empty() ? nullptr : cwd.c_str(), &si, &pi_))
+    WaitForInputIdle(pi_.hProcess, 15000);
+}
+
 Program::~Program() {
   if (!pi_.hProcess) return;
   if (Running()) {

@@ -52,6 +52,9 @@ class Program {
  public:
   // Starts `exe` with `args`; waits until its message loop idles.
   Program(const std::string& exe, const std::string& args);
+  // The same for a program named beyond the code page, in the current folder
+  // `cwd` (the test's own when empty).
+  Program(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd = L"");
   ~Program();  // kills it when still running
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

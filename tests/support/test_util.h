@@ -21,7 +21,9 @@ class TempDir {
 };
 
 void WriteBytes(const std::string& path, const std::string& data);
+void WriteBytes(const std::wstring& path, const std::string& data);
 std::string ReadBytes(const std::string& path);  // "" when missing
+std::string ReadBytes(const std::wstring& path);
 bool Exists(const std::string& path);
 
 // A throwaway key under HKEY_CURRENT_USER\Software\VeldmuroTests, deleted afterwards.

@@ -157,3 +157,28 @@ TEST(Busy, AWindowFillingItsMonitorInFrontIsAFullScreenProgram) {
   EXPECT_FALSE(busy::Pauses({}, {.full_screen = true, .on_battery = true}))
       << "nothing pauses unless asked";
 }
+
+TEST_F(AutoChange, ATickThatComesWhileAChangeRunsStartsNoOther) {
+  // A change slower than the interval: a tick is already waiting when the
+  // change pumps its messages. Counted where each tick asks whether to pause.
+  WriteIni(FileList({Pic("a.bmp"), Pic("b.bmp"), Pic("c.bmp")}));
+  int asked = 0;
+  FormConfig c = Config("/AUTORUN");
+  c.busy = [&] {
+    if (++asked < 500) PostMessageW(form->Handle(), WM_TIMER, form->Timer1.Id(), 0);
+    return busy::Signals{};
+  };
+  form = std::make_unique<TForm1>(c);
+  form->Create();
+  extras::Options pausing;
+  pausing.pause.full_screen = true;
+  form->TakeExtras(pausing);
+  int deepest = 0;
+  for (int tick = 1; tick <= 50; ++tick) {
+    const int before = asked;
+    form->Timer1Timer();
+    deepest = std::max(deepest, asked - before);
+  }
+  EXPECT_EQ(deepest, 1) << "ticks nested inside a change";
+  EXPECT_EQ(asked, 50);
+}

@@ -117,10 +117,26 @@ TEST_F(SettingsLoad, FileListStopsAtTheFirstGapOrEmptyValue) {
 TEST_F(SettingsLoad, CleansTheListButKeepsTheFirstEntry) {
   std::string d = Pic("d.jpg");
   std::string e = Pic("wallpaper1.bmp");
-  WriteIni("[FileList]\r\n0=A:\\a.jpg\r\n1=B:\\b.jpg\r\n2=C:\\c.jpg\r\n3=" + d + "\r\n4=" + e +
-           "\r\n5=F:\\f.jpg\r\n");
+  const std::string gone = dir / "gone.jpg";
+  WriteIni("[FileList]\r\n0=A:\\a.jpg\r\n1=" + gone + "\r\n2=C:\\c.jpg\r\n3=" + d + "\r\n4=" + e +
+           "\r\n5=" + dir.path() + "\\f.jpg\r\n");
   Start();
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A:\\a.jpg", d}));
+}
+
+TEST_F(SettingsLoad, AnEntryWhoseVolumeIsNotThereIsKeptAndSteppedOver) {
+  // A USB stick not yet plugged in, a share not yet reached: its files may
+  // well come back. Files gone from a volume that is there are pruned.
+  std::string a = Pic("a.jpg"), b = Pic("b.jpg");
+  const std::string late = "B:\\pics\\late.jpg", share = "\\\\nowhere-veld\\share\\s.jpg";
+  ASSERT_EQ(GetFileAttributesA("B:\\"), INVALID_FILE_ATTRIBUTES);
+  WriteIni(FileList({a, late, dir / "gone.jpg", share, b}));
+  Start();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, late, share, b}));
+  EXPECT_EQ(form->SelectNext(), b);
+  EXPECT_EQ(form->SelectPrev(), a);
+  form->Close();
+  EXPECT_NE(ReadIni().find(FileList({a, late, share, b})), std::string::npos) << ReadIni();
 }
 
 TEST_F(SettingsLoad, WorkResumesAutoChangeOnlyWithTwoEntries) {
@@ -211,6 +227,20 @@ TEST_F(Shutdown, RefusedAutostartIsReportedAndTheCloseGoesOn) {
   EXPECT_EQ(boxes[0].caption, "Veldmuro");
   EXPECT_EQ(form->Handle(), nullptr);  // closed all the same
   EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos);
+}
+
+TEST_F(Shutdown, TheEndOfASessionNeverWaitsOnARefusedAutostart) {
+  std::string a = Pic("a.jpg");
+  WriteIni(FileList({a}));
+  FormConfig c = Config();
+  HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
+  c.run_roots = {refused, refused};
+  form = std::make_unique<TForm1>(c);
+  form->Create();
+  form->CheckBox1.SetChecked(true);
+  EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos) << "saved all the same";
 }
 
 TEST_F(Shutdown, EndOfSessionSavesAndWritesAutostart) {

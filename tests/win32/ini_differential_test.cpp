@@ -183,3 +183,59 @@ TEST(IniFileObject, AnUnreadableFileIsNeverReplaced) {
   CloseHandle(lock);
   EXPECT_EQ(testutil::ReadBytes(file), old);
 }
+
+TEST(IniFileObject, EntriesOfTheLongestPathAndNamesBeyondTheCodePageInEveryEncoding) {
+  TempDir dir;
+  const std::wstring folder = WidePath(dir.path());
+  const std::wstring chinese = folder + L"\\\u58C1\u7EB8.bmp", gone = folder + L"\\\u9875.bmp";
+  testutil::WriteBytes(chinese, "BM");
+  const std::wstring longest = L"C:\\" + std::wstring(IniText::kMaxEntry - 3, L'\u0436');  // ж
+  const std::wstring text = L"[FileList]\r\n0=" + longest + L"\r\n1=" + chinese + L"\r\n2=" + gone +
+                            L"\r\n3=\u0444.bmp\r\n";
+  auto utf8 = [](const std::wstring& w) {
+    std::string s(w.size() * 3, '\0');
+    s.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()),
+                                                     s.data(), static_cast<int>(s.size()), nullptr,
+                                                     nullptr)));
+    return s;
+  };
+  auto units = [](const std::wstring& w, bool big) {
+    std::string s = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : w) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      s += big ? hi : lo;
+      s += big ? lo : hi;
+    }
+    return s;
+  };
+  const std::string files[] = {"\xEF\xBB\xBF" + utf8(text), utf8(text), units(text, false),
+                               units(text, true)};
+  for (const std::string& bytes : files) {
+    const std::string file = dir / "s.ini";
+    testutil::WriteBytes(file, bytes);
+    TIniFile ini(file);
+    std::string held;
+    EXPECT_TRUE(ini.ReadEntry("FileList", "0", held) == FromWide(longest, CP_ACP));
+    EXPECT_TRUE(held.empty());
+    // By its short form, the name as the file holds it beside.
+    const std::string named = ini.ReadEntry("FileList", "1", held).value_or("");
+    wchar_t full[MAX_PATH] = L"";
+    GetLongPathNameW(WidePath(named).c_str(), full, MAX_PATH);
+    EXPECT_EQ(std::wstring(full), chinese) << named;
+    EXPECT_EQ(held, utf8(chinese));
+    // No file to name it by: listed as nothing, held as it was.
+    EXPECT_EQ(ini.ReadEntry("FileList", "2", held), std::string());
+    EXPECT_EQ(held, utf8(gone));
+    EXPECT_EQ(ini.ReadEntry("FileList", "3", held), FromWide(L"\u0444.bmp", CP_ACP));
+    EXPECT_EQ(ini.ReadEntry("FileList", "4", held), std::nullopt);
+
+    // Written back as they were.
+    ini.EraseSection("FileList");
+    ini.WriteString("FileList", "0", FromWide(longest, CP_ACP));
+    ini.WriteUnnamed("FileList", "1", utf8(chinese));
+    ini.WriteUnnamed("FileList", "2", utf8(gone));
+    ini.WriteString("FileList", "3", FromWide(L"\u0444.bmp", CP_ACP));
+    ini.UpdateFile();
+    EXPECT_TRUE(testutil::ReadBytes(file) == bytes);
+  }
+}

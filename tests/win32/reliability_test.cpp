@@ -46,24 +46,22 @@ TEST_F(Reliability, LongEntriesStayWholeThroughEveryPathThatTouchesThem) {
   const std::string a = Pic("a.bmp"), d = Pic("d.jpg");
   const std::string l600 = LongEntry(dir, 600, 'a'), l2047 = LongEntry(dir, 2047, 'b'),
                     l5000 = LongEntry(dir, 5000, 'c');
-  const std::string cut = l5000.substr(0, 2047);  // what the settings file gives back
 
-  // Start-up: the first entry is kept (cut as every read of the file cuts it), the
-  // missing one after it pruned.
+  // Start-up: the first entry is kept whole, the missing one after it pruned.
   WriteIni(FileList({l5000, a, l600}));
   Start("/AUTORUN");
-  ASSERT_EQ(Entries(), (Strings{cut, a}));
+  ASSERT_EQ(Entries(), (Strings{l5000, a}));
 
   // Next and previous onto them: the preview fails to load and keeps its picture.
   EXPECT_EQ(form->SelectNext(), a);
-  EXPECT_EQ(form->SelectNext(), cut);
+  EXPECT_EQ(form->SelectNext(), l5000);
   EXPECT_EQ(form->SelectPrev(), a);
 
   // "Загрузить": a list file's lines are never pruned.
   choose = dir / "long.txt";
   testutil::WriteBytes(choose, l5000 + "\r\n" + l2047 + "\r\n" + l600 + "\r\n");
   Click(form->Button2);
-  ASSERT_EQ(Entries(), (Strings{l5000, l2047, l600, cut, a}));
+  ASSERT_EQ(Entries(), (Strings{l5000, l2047, l600, l5000, a}));
   EXPECT_EQ(form->SelectNext(), l2047);
 
   // A drop: the pruning pass after it reads every entry; only the first long one stays.
@@ -78,14 +76,14 @@ TEST_F(Reliability, LongEntriesStayWholeThroughEveryPathThatTouchesThem) {
   Click(form->Button2);
   EXPECT_EQ(Entries(), (Strings{l5000, a, d}));
 
-  // Close writes the entry whole; the next start-up reads it back cut.
+  // Close writes the entry whole; the next start-up reads it back whole.
   form->Close();
   EXPECT_NE(ReadIni().find("\r\n0=" + l5000 + "\r\n1=" + a + "\r\n2=" + d + "\r\n"),
             std::string::npos);
   Restart();
-  EXPECT_EQ(Entries(), (Strings{cut, a, d}));
+  EXPECT_EQ(Entries(), (Strings{l5000, a, d}));
   form->Close();
-  EXPECT_NE(ReadIni().find("\r\n0=" + cut + "\r\n1=" + a), std::string::npos);
+  EXPECT_NE(ReadIni().find("\r\n0=" + l5000 + "\r\n1=" + a), std::string::npos);
 }
 
 TEST_F(Reliability, HostileSettingsFilesStartAndKeepEveryLineNotRewritten) {
