@@ -137,6 +137,45 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* buf, size_t size) const {
   return true;
 }
 
+long FaultInView(void* address);
+
+namespace {
+// The views mapped now, for the fault handler to tell a read of one of them.
+SRWLOCK views_lock = SRWLOCK_INIT;
+std::vector<MappedFile*> views;
+
+LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* r = info->ExceptionRecord;
+  // An access violation in a view of ours is a page that went too (what a
+  // test makes happen); anywhere else, faults go on as they would.
+  if ((r->ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+       r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+      r->NumberParameters < 2)
+    return EXCEPTION_CONTINUE_SEARCH;
+  return FaultInView(reinterpret_cast<void*>(r->ExceptionInformation[1]));
+}
+}  // namespace
+
+void (*MappedFile::after_map)(std::string_view) = nullptr;
+
+// The faulting read goes on over zeros: the view gives way to fresh memory at
+// the same place, so every later read finds a page too.
+long FaultInView(void* address) {
+  AcquireSRWLockShared(&views_lock);
+  MappedFile* hit = nullptr;
+  for (MappedFile* v : views) {
+    const auto* base = static_cast<const char*>(v->view_);
+    if (!v->failed_ && address >= base && address < base + v->view_size_) hit = v;
+  }
+  bool replaced = false;
+  if (hit && UnmapViewOfFile(hit->view_))
+    replaced = VirtualAlloc(hit->view_, hit->view_size_, MEM_RESERVE | MEM_COMMIT,
+                            PAGE_READONLY) == hit->view_;
+  if (hit) hit->failed_ = true;
+  ReleaseSRWLockShared(&views_lock);
+  return replaced ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+}
+
 MappedFile::MappedFile(const std::string& path) : file_(path) {
   const uint64_t size = file_.Size();
   if (size == 0) return;
@@ -147,7 +186,14 @@ MappedFile::MappedFile(const std::string& path) : file_(path) {
     }
   }
   if (view_) {
-    bytes_ = std::string_view(static_cast<const char*>(view_), static_cast<size_t>(size));
+    static const PVOID handler = AddVectoredExceptionHandler(1, OnFault);
+    (void)handler;
+    view_size_ = static_cast<size_t>(size);
+    bytes_ = std::string_view(static_cast<const char*>(view_), view_size_);
+    AcquireSRWLockExclusive(&views_lock);
+    views.push_back(this);
+    ReleaseSRWLockExclusive(&views_lock);
+    if (after_map) after_map(bytes_);
   } else {
     copy_ = ReadAll(path);
     bytes_ = copy_;
@@ -155,7 +201,14 @@ MappedFile::MappedFile(const std::string& path) : file_(path) {
 }
 
 MappedFile::~MappedFile() {
-  if (view_) UnmapViewOfFile(view_);
+  if (!view_) return;
+  AcquireSRWLockExclusive(&views_lock);
+  views.erase(std::find(views.begin(), views.end(), this));
+  ReleaseSRWLockExclusive(&views_lock);
+  if (failed_)
+    VirtualFree(view_, 0, MEM_RELEASE);
+  else
+    UnmapViewOfFile(view_);
 }
 
 std::string ReadAll(const std::string& path) {

@@ -50,6 +50,10 @@ class ReadOnlyFile {
 // A whole file seen in memory, opened as ReadOnlyFile opens it: its bytes are
 // the file's own pages, mapped, so reading a large picture takes none of the
 // program's memory (where it cannot be mapped, it is read whole instead).
+// A page the system cannot bring in (the USB stick pulled, the share gone, a
+// cloud file that cannot be fetched) would end the process; here the view
+// then reads as zeros from that moment, and Failed() says so: whatever was
+// made of the bytes is to be thrown away.
 class MappedFile {
  public:
   // Throws as ReadOnlyFile does.
@@ -58,10 +62,17 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
   std::string_view Bytes() const { return bytes_; }
+  bool Failed() const { return failed_; }
+
+  // Tests: runs on every view just mapped, to make its pages fail.
+  static void (*after_map)(std::string_view bytes);
 
  private:
+  friend long FaultInView(void* address);
   ReadOnlyFile file_;  // open while mapped, so that no one writes it meanwhile
   void* view_ = nullptr;
+  size_t view_size_ = 0;
+  bool failed_ = false;  // the view's pages were put in place of the file's
   std::string copy_;
   std::string_view bytes_;
 };

@@ -28,6 +28,9 @@ std::wstring LoaderPath(const std::string& path) {
   return fits.empty() ? files::SystemForm(path) : WidePath(fits);
 }
 
+// The medium went while the picture was read (a USB stick pulled, a share gone).
+constexpr char kUnreadable[] = "The file could not be read to its end";
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw PictureError(what + " (" + path + ")");
 }
@@ -116,8 +119,9 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  if (!picture::Decode(format, files::MappedFile(path).Bytes(), cover_for, decoded, error, true))
-    Fail(error, path);
+  const files::MappedFile file(path);
+  if (!picture::Decode(format, file.Bytes(), cover_for, decoded, error, true) || file.Failed())
+    Fail(file.Failed() ? kUnreadable : error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
   c->coverage = std::move(decoded.coverage);

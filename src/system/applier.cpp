@@ -114,8 +114,11 @@ bool DecodeFile(const std::string& path, picture::Format format, const picture::
                 const picture::CropFor& crop, const picture::Background& behind,
                 picture::Decoded& out, std::string& error) {
   if (format == picture::Format::kBmp) return ReadPlainBitmap(path, cover, out, error, crop);
-  return picture::Decode(format, files::MappedFile(path).Bytes(), cover, out, error, false,
-                         format == picture::Format::kGif ? picture::Background{} : behind, crop);
+  const files::MappedFile file(path);
+  const bool decoded =
+      picture::Decode(format, file.Bytes(), cover, out, error, false,
+                      format == picture::Format::kGif ? picture::Background{} : behind, crop);
+  return decoded && !file.Failed();
 }
 
 // What the component itself does when it is missing: the picture goes to the

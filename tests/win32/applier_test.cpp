@@ -499,3 +499,20 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
     }
   }
 }
+
+TEST_F(Applier, APictureWhoseMediumGoesMidConversionChangesNothing) {
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  const std::string whole = RedJpeg("whole.jpg", 40, 30), photo = RedJpeg("photo.jpg", 900, 700);
+  ASSERT_TRUE(ApplyWallpaper(whole, 0, Converted()));
+  const std::string before = testutil::ReadBytes(Converted());
+  files::MappedFile::after_map = [](std::string_view bytes) {
+    DWORD old = 0;
+    VirtualProtect(const_cast<char*>(bytes.data()) + bytes.size() / 2,
+                   bytes.size() - bytes.size() / 2, PAGE_NOACCESS, &old);
+  };
+  const bool applied = ApplyWallpaper(photo, 2, Converted());
+  files::MappedFile::after_map = nullptr;
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(testutil::ReadBytes(Converted()), before) << "the desktop keeps its picture";
+}

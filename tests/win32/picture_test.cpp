@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picture_fixtures.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "process_util.h"
 #include "test_util.h"
@@ -173,4 +174,45 @@ TEST_F(PictureLoad, ALargeJpegIsDecodedOnlyAsLargeAsItWillBeDrawn) {
   EXPECT_EQ(asked, (picture::Size{2400, 1600}));
   EXPECT_EQ(pic.Width(), 2400) << "the status line still gets the full size";
   EXPECT_EQ(pic.Height(), 1600);
+}
+
+namespace {
+// What a pulled USB stick or a dropped share does to a mapped file: its pages
+// from the middle on can no longer be read.
+void LoseSecondHalf(std::string_view bytes) {
+  DWORD old = 0;
+  VirtualProtect(const_cast<char*>(bytes.data()) + bytes.size() / 2, bytes.size() - bytes.size() / 2,
+                 PAGE_NOACCESS, &old);
+}
+struct MediumGoes {
+  MediumGoes() { files::MappedFile::after_map = LoseSecondHalf; }
+  ~MediumGoes() { files::MappedFile::after_map = nullptr; }
+};
+}  // namespace
+
+TEST_F(PictureLoad, APictureWhoseMediumGoesMidReadIsUnreadableNotACrash) {
+  // Noise, so that every format's file runs to many pages.
+  picture::Pixels pixels = fixtures::MakePixels(640, 480);
+  uint32_t seed = 12345;
+  for (uint8_t& b : pixels.data) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  pic.formats = {.png = true, .webp = true};
+  const std::string cases[] = {
+      Write("photo.jpg", fixtures::EncodeJpeg(pixels, 95)),
+      Write("photo.png", fixtures::EncodePng(pixels)),
+      Write("photo.webp", fixtures::EncodeWebp(pixels, true)),
+  };
+  pic.LoadFromFile(Bmp("shown.bmp", 7, 3));
+  const MediumGoes gone;
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    {
+      const files::MappedFile file(path);
+      ASSERT_GT(file.Bytes().size(), 8192u) << "more than the page that stays";
+      EXPECT_FALSE(file.Failed());
+      EXPECT_EQ(file.Bytes().back(), '\0') << "the lost pages read as zeros";
+      EXPECT_TRUE(file.Failed());
+    }
+    EXPECT_ANY_THROW(pic.LoadFromFile(path));
+    EXPECT_EQ(pic.Width(), 7) << "the picture on show stays";
+  }
 }
