@@ -1,8 +1,14 @@
 #include "platform/dialogs.h"
 
+#include <memory>
+#include <span>
+
 #include "platform/application.h"
 
+#include <cderr.h>
+
 std::function<bool(FileDialog&)> FileDialog::execute_hook;
+size_t FileDialog::buffer_chars = size_t{1} << 23;
 
 namespace {
 
@@ -68,10 +74,17 @@ bool FileDialog::Execute(HWND owner) {
   FileName.clear();
   Files.clear();
   WideFileName.clear();
+  TooMany = false;
   if (execute_hook) return execute_hook(*this);
   std::wstring filter = FilterText(Filter);
   std::wstring ext = Wide(DefaultExt);
-  std::vector<wchar_t> buf(1 << 19, L'\0');  // room for thousands of chosen names
+  // Committed, not touched: the system gives zero pages as they are written.
+  const std::unique_ptr<wchar_t, void (*)(wchar_t*)> room(
+      static_cast<wchar_t*>(VirtualAlloc(nullptr, buffer_chars * sizeof(wchar_t),
+                                         MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
+      [](wchar_t* p) { VirtualFree(p, 0, MEM_RELEASE); });
+  if (!room) return false;
+  const std::span<wchar_t> buf(room.get(), buffer_chars);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
@@ -88,7 +101,10 @@ bool FileDialog::Execute(HWND owner) {
     ofn.lCustData = reinterpret_cast<LPARAM>(this);
   }
   BOOL ok = kind_ == Kind::kOpen ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
-  if (!ok) return false;
+  if (!ok) {
+    TooMany = CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
+    return false;
+  }
   const std::vector<std::wstring> chosen = ChosenPaths(buf.data());
   if (!chosen.empty()) WideFileName = chosen.front();
   for (const auto& p : chosen)

@@ -34,6 +34,12 @@ class FileDialog {
 
   // Modal; true when the user confirmed.
   bool Execute(HWND owner);
+  // After an Execute that gave nothing: the user chose more names than the
+  // dialog could hand over at once.
+  bool TooMany = false;
+  // Room for the chosen names, in characters: enough for hundreds of
+  // thousands; only the pages the dialog writes are ever touched.
+  static size_t buffer_chars;
   Kind kind() const { return kind_; }
 
   // Stands in for the real dialog while tests run.

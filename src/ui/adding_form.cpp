@@ -1,5 +1,6 @@
 // Adding files: the picture dialog and files dropped onto the window.
 #include "list/adding.h"
+#include "platform/application.h"
 #include "platform/files.h"
 #include "ui/form1.h"
 
@@ -27,7 +28,13 @@ void TForm1::Button1Click() {
 void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   dialog.Options = OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
   dialog.toAnsi = PictureName;
-  if (!dialog.Execute(Handle())) return;
+  if (!dialog.Execute(Handle())) {
+    if (dialog.TooMany)
+      Application::Get().ShowMessage(
+          "Выбрано больше файлов, чем можно добавить за один раз; ни один не добавлен.\r\n"
+          "Выберите их частями или перетащите их папку в окно программы.");
+    return;
+  }
   ListUpdate update(list);
   listops::AddingSession session(list, [this](const std::string& e) { return EntryThere(e); });
   for (const std::string& path : dialog.Files)

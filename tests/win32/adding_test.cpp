@@ -14,6 +14,7 @@ using Strings = std::vector<std::string>;
 class Adding : public FormTest {
  protected:
   Strings choose;  // what the picture dialog returns; empty for Cancel
+  bool too_many = false;  // the dialog could not hand over every chosen name
   int dialogs = 0;
   DWORD options = 0;
   std::string filter;
@@ -26,6 +27,7 @@ class Adding : public FormTest {
       filter = d.Filter;
       d.Files = choose;
       if (!choose.empty()) d.FileName = choose.front();
+      d.TooMany = too_many;
       return !choose.empty();
     };
   }
@@ -202,4 +204,15 @@ TEST_F(Adding, WithFoldersOnADroppedFolderAddsThePicturesInsideItInTheListsOrder
     form.reset();
     Application::Get().CancelTerminate();
   }
+}
+
+TEST_F(Adding, MoreNamesThanTheDialogCanHandOverAreToldAndTheListKept) {
+  const std::string a = Pic("a.bmp"), b = Pic("b.bmp");
+  WriteIni(FileList({a, b}));
+  Start("/AUTORUN");
+  too_many = true;
+  form->Button1Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("ни один не добавлен"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Entries(), (Strings{a, b}));
 }

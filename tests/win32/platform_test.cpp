@@ -2,8 +2,10 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <thread>
 
 #include "system/startup_utils.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -169,4 +171,57 @@ TEST(Drops, ThePathsAreReadFromTheBlockInOrderAndNeverPastIt) {
     EXPECT_EQ(files::DroppedPaths(cut), want);
     GlobalFree(cut);
   }
+}
+
+namespace {
+// The file dialog this process shows, once it is up.
+HWND OwnDialog() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        wchar_t cls[16] = L"";
+        GetClassNameW(h, cls, 16);
+        if (pid != GetCurrentProcessId() || wcscmp(cls, L"#32770") || !IsWindowVisible(h))
+          return TRUE;
+        reinterpret_cast<Search*>(lp)->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+}  // namespace
+
+TEST(FileDialogs, ManyChosenNamesComeThroughWholeFromTheRealDialog) {
+  testutil::TempDir dir;
+  std::wstring typed;
+  std::vector<std::string> names;
+  for (char tag : {'a', 'b', 'c'}) {
+    names.push_back(dir / (std::string(1, tag) + std::string(150, 'n') + ".jpg"));
+    testutil::WriteBytes(names.back(), "x");
+    typed += L"\"" + WidePath(names.back().substr(dir.path().size() + 1)) + L"\" ";
+  }
+  FileDialog d(FileDialog::Kind::kOpen);
+  d.Options = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !(dialog = OwnDialog()); ++i) Sleep(50);
+    if (!dialog) return;
+    HWND name = GetDlgItem(dialog, 0x47C);
+    if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  wchar_t cwd[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  SetCurrentDirectoryW(WidePath(dir.path()).c_str());
+  const bool chosen = d.Execute(nullptr);
+  user.join();
+  SetCurrentDirectoryW(cwd);
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(d.TooMany);
+  EXPECT_EQ(d.Files, names);
 }
