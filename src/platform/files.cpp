@@ -390,9 +390,10 @@ bool FolderExists(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
+std::vector<std::wstring> FilesBelow(const std::wstring& folder, const std::atomic<bool>* stop,
+                                     std::atomic<size_t>* seen) {
   std::vector<std::wstring> files, folders{folder};
-  while (!folders.empty()) {
+  while (!folders.empty() && !(stop && *stop)) {
     const std::wstring dir = std::move(folders.back());
     folders.pop_back();
     WIN32_FIND_DATAW found;
@@ -402,11 +403,12 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = dir + L"\\" + name;
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         files.push_back(path);
-      else if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        if (seen) ++*seen;
+      } else if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         folders.push_back(path);
-    } while (FindNextFileW(find.Get(), &found));
+    } while (!(stop && *stop) && FindNextFileW(find.Get(), &found));
   }
   return files;
 }

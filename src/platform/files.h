@@ -2,6 +2,7 @@
 // UTF-16 paths where a name need not fit that code page (a list file's). Any
 // length works: past MAX_PATH a path reaches the system in its \\?\ form.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -106,7 +107,11 @@ std::string MaxPathForm(const std::string& path);
 bool FolderExists(const std::wstring& path);
 // Every file inside `folder` and its sub-folders, by full path, in no set
 // order; folders reached through links are not entered, so no cycle is walked.
-std::vector<std::wstring> FilesBelow(const std::wstring& folder);
+// `stop`, once set, ends the walk with what was found so far; `seen` counts
+// the files met, for a progress shown elsewhere.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder,
+                                     const std::atomic<bool>* stop = nullptr,
+                                     std::atomic<size_t>* seen = nullptr);
 
 // The full paths of a drop (an HDROP), in order, read from its block in one
 // pass: the system's query by index walks the block from its start each time,

@@ -1,4 +1,6 @@
 // Adding files: the picture dialog and files dropped onto the window.
+#include <algorithm>
+
 #include "list/adding.h"
 #include "platform/application.h"
 #include "platform/files.h"
@@ -43,26 +45,92 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
-  std::vector<std::string> items;
-  for (const std::wstring& path : files::DroppedPaths(drop)) {
-    if (extras_.folders && files::FolderExists(path)) {
+  std::vector<std::wstring> paths = files::DroppedPaths(drop);
+  DragFinish(drop);
+  // A drop while a folder is walked is taken once the walk is done, in turn.
+  if (Walking())
+    waiting_drops_.push_back(std::move(paths));
+  else
+    TakeDropped(std::move(paths));
+}
+
+void TForm1::TakeDropped(std::vector<std::wstring> paths) {
+  const bool walks = extras_.folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
+  if (!walks) {
+    std::vector<std::string> items;
+    for (const std::wstring& path : paths) items.push_back(PictureName(path));
+    AddDropped(items);
+    return;
+  }
+  // A drive's root or a huge tree takes minutes to walk: the window stays
+  // with the user meanwhile.
+  walk_ = std::make_unique<FolderWalk>();
+  FolderWalk& walk = *walk_;
+  walk.status = status_;
+  walk.thread = std::thread([&walk, paths = std::move(paths), formats = extras_.formats,
+                             walked = config_.walked, window = Handle()] {
+    std::atomic<size_t> seen{0};
+    for (const std::wstring& path : paths) {
+      if (walk.stop) break;
+      if (!files::FolderExists(path)) {
+        walk.items.push_back(PictureName(path));
+        continue;
+      }
       // The pictures inside, in the order the sorted list keeps, each then
       // taken as a dropped file is.
       std::vector<std::string> inside;
-      for (const std::wstring& file : files::FilesBelow(path))
-        if (std::string name = PictureName(file); listops::AcceptedForDrop(name, extras_.formats))
+      for (const std::wstring& file : files::FilesBelow(path, &walk.stop, &walk.seen)) {
+        if (walk.stop) break;
+        if (std::string name = PictureName(file); listops::AcceptedForDrop(name, formats))
           inside.push_back(std::move(name));
+        if (walked) walked(++seen);
+      }
       ListBox::SortLikeTheList(inside);
-      items.insert(items.end(), std::make_move_iterator(inside.begin()),
-                   std::make_move_iterator(inside.end()));
-    } else {
-      items.push_back(PictureName(path));
+      walk.items.insert(walk.items.end(), std::make_move_iterator(inside.begin()),
+                        std::make_move_iterator(inside.end()));
     }
+    PostMessageW(window, kWalkDone, 0, 0);
+  });
+  SetTimer(Handle(), kWalkTimer, 250, nullptr);
+  ShowWalkProgress();
+}
+
+void TForm1::ShowWalkProgress() {
+  if (!walk_) return;
+  ShowStatus("Поиск картинок в папке: просмотрено файлов " + std::to_string(walk_->seen.load()) +
+             " (Esc или \"Отмена\" - остановить)");
+}
+
+void TForm1::StopWalk() {
+  if (walk_) walk_->stop = true;
+}
+
+void TForm1::EndWalk() {
+  if (!walk_) return;
+  walk_->stop = true;
+  if (walk_->thread.joinable()) walk_->thread.join();
+  walk_.reset();
+  waiting_drops_.clear();
+}
+
+void TForm1::WalkDone() {
+  if (!walk_) return;
+  KillTimer(Handle(), kWalkTimer);
+  if (walk_->thread.joinable()) walk_->thread.join();
+  const std::vector<std::string> items = std::move(walk_->items);
+  ShowStatus(walk_->status);
+  walk_.reset();
+  AddDropped(items);
+  if (!waiting_drops_.empty()) {
+    std::vector<std::wstring> next = std::move(waiting_drops_.front());
+    waiting_drops_.erase(waiting_drops_.begin());
+    TakeDropped(std::move(next));
   }
-  DragFinish(drop);
+}
+
+void TForm1::AddDropped(const std::vector<std::string>& items) {
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
       [&items](int i) { return items[static_cast<size_t>(i)]; },
-      [this](const std::string& e) { return EntryThere(e); },
-      extras_.formats);
+      [this](const std::string& e) { return EntryThere(e); }, extras_.formats);
 }

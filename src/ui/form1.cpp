@@ -29,6 +29,7 @@ TForm1::TForm1(FormConfig config)
     : config_(std::move(config)), list_width_(layout::kListWidth), shuffle_(Dice) {}
 
 TForm1::~TForm1() {
+  EndWalk();
   DestroyHandle();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -262,6 +263,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
       if (wp == kReapplyTimer) ReapplyWallpaper();
+      if (wp == kWalkTimer) ShowWalkProgress();
       return 0;
     case WM_HOTKEY:
       WMHotKey(static_cast<int>(wp));
@@ -281,6 +283,10 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK && HIWORD(wp) == 0 && !lp) {
         PressFocusedButton();
+        return 0;
+      }
+      if (LOWORD(wp) == IDCANCEL && HIWORD(wp) == 0 && !lp) {  // Escape
+        StopWalk();
         return 0;
       }
       return Window::WndProc(msg, wp, lp);
@@ -305,6 +311,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return WMSysCommand(wp, lp);
     case WM_USER:
       WMTrayIcon(lp);
+      return 0;
+    case kWalkDone:
+      WalkDone();
       return 0;
     case WM_SETTINGCHANGE:
       if (wp == SPI_SETWORKAREA) WorkAreaChanged();

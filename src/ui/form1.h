@@ -4,7 +4,10 @@
 // wired to their handlers in form1.cpp alone.
 #pragma once
 #include <functional>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -41,12 +44,15 @@ struct FormConfig {
   RunKeyRoots run_roots;
   std::function<busy::Signals()> busy = busy::Read;  // asked at each tick that may pause
   std::function<std::vector<monitors::Monitor>()> monitors = ReadMonitors;  // at each change
+  std::function<void(size_t files_seen)> walked;  // tests: after each file a folder walk meets
 };
 
 class TForm1 : public Window {
  public:
   explicit TForm1(FormConfig config);
   ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // Creates the hidden window and its controls, then runs FormCreate.
   void Create();
@@ -138,6 +144,12 @@ class TForm1 : public Window {
   void Button1Click();
   void AddFilesFromDialog(FileDialog& dialog, ListBox& list);
   void WMDropFiles(HDROP drop);
+  // A dropped folder is walked off the window's thread, its progress in the
+  // status line; Escape or "Отмена" stops it, and what was found is added.
+  bool Walking() const { return walk_ != nullptr; }
+  void StopWalk();
+  void WalkDone();
+  void ShowWalkProgress();
 
   // List files: list_files_form.cpp.
   void Button2Click();
@@ -214,9 +226,25 @@ class TForm1 : public Window {
   void ChangeByHand(std::string (TForm1::*select)());
   void ApplyCurrent();
   void ShowNotice(const std::string& text);
+  void ShowStatus(const std::string& text);
+  void TakeDropped(std::vector<std::wstring> paths);
+  void AddDropped(const std::vector<std::string>& items);
+  void EndWalk();
   void SetWallpaper(const std::string& path, int style);
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
+  static constexpr UINT_PTR kWalkTimer = 3;
+  static constexpr UINT kWalkDone = WM_APP + 1;  // a folder walk has ended
+
+  struct FolderWalk {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> seen{0};     // files met so far
+    std::vector<std::string> items;  // what was found, as a drop takes it, in order
+    std::string status;              // the status line before the walk, given back after
+  };
+  std::unique_ptr<FolderWalk> walk_;
+  std::vector<std::vector<std::wstring>> waiting_drops_;  // dropped during a walk
 
   FormConfig config_;
   ScopedFont font_, title_font_, caption_font_;
@@ -227,6 +255,7 @@ class TForm1 : public Window {
   std::string entry_base_;         // where relative entries lie, in the code page
   UnicodeEntries unicode_;         // entries named beyond the code page, as the file held them
   std::string notice_;             // what the status line must say besides the picture
+  std::string status_;             // what the status line says
   bool ticking_ = false;           // a tick's change is under way
   shuffle::Order shuffle_;
   unsigned shuffled_list_ = 0;   // the list's generation the order is for

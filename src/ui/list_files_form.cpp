@@ -26,6 +26,11 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button10Click() {
+  // While a dropped folder is walked, "Отмена" stops the walk.
+  if (Walking()) {
+    StopWalk();
+    return;
+  }
   RestoreSavedList();
   UpdatePreview();
 }

@@ -14,10 +14,7 @@ void TForm1::UpdatePreview() {
     std::string status = preview::StatusText(index, ListBox1.Count(), path,
                                              {Image1.picture.Width(), Image1.picture.Height()});
     if (!notice_.empty()) status = notice_ + " | " + status;
-    Hint.Set(ListBox1.Handle(), status);
-    RECT wr;
-    GetWindowRect(Handle(), &wr);
-    Label3.SetCaption(preview::TitleText(wr.bottom - wr.top, status));
+    ShowStatus(status);
   } catch (...) {
     // A picture that cannot be shown keeps the previous one and its texts.
   }
@@ -25,10 +22,16 @@ void TForm1::UpdatePreview() {
 
 void TForm1::ShowNotice(const std::string& text) {
   notice_ = text;
-  Hint.Set(ListBox1.Handle(), text);
+  ShowStatus(text);
+}
+
+// "" gives back the texts the window starts with.
+void TForm1::ShowStatus(const std::string& text) {
+  status_ = text;
+  Hint.Set(ListBox1.Handle(), text.empty() ? preview::kInitialHint : text);
   RECT wr;
   GetWindowRect(Handle(), &wr);
-  Label3.SetCaption(preview::TitleText(wr.bottom - wr.top, text));
+  Label3.SetCaption(text.empty() ? kTitleText : preview::TitleText(wr.bottom - wr.top, text));
 }
 
 void TForm1::ListBox1Click() {

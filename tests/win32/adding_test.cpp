@@ -1,5 +1,8 @@
 // Adding files: drops with a real drop handle, and the picture dialog's command.
+#include <future>
+
 #include "form_fixture.h"
+#include "process_util.h"
 #include "platform/dialogs.h"
 
 #include <shlobj.h>
@@ -36,6 +39,13 @@ class Adding : public FormTest {
     FormTest::TearDown();
   }
   void Drop(const Strings& paths) { Send(MakeDrop(paths)); }
+  // Until a dropped folder's walk has ended and its pictures are listed.
+  bool WalkEnded() {
+    return testutil::WaitFor([&] {
+      Application::Get().ProcessMessages();
+      return !form->Walking();
+    });
+  }
   void Drop(const std::vector<std::wstring>& paths) { Send(MakeDrop(paths)); }
   void Send(HDROP drop) {
     SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
@@ -200,6 +210,7 @@ TEST_F(Adding, WithFoldersOnADroppedFolderAddsThePicturesInsideItInTheListsOrder
     mutex = testutil::UniqueName("VM_TEST");  // each its own first instance
     Start("/AUTORUN");
     Drop({album, b1});  // the folder, then a file it holds: no duplicate
+    ASSERT_TRUE(WalkEnded());
     EXPECT_EQ(Entries(), c.want);
     form.reset();
     Application::Get().CancelTerminate();
@@ -215,4 +226,54 @@ TEST_F(Adding, MoreNamesThanTheDialogCanHandOverAreToldAndTheListKept) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("ни один не добавлен"), std::string::npos) << boxes[0].text;
   EXPECT_EQ(Entries(), (Strings{a, b}));
+}
+
+TEST_F(Adding, AFolderIsWalkedBesideTheWindowAndEscapeOrCancelStopsItKeepingWhatWasFound) {
+  const std::string x = Pic("x.bmp"), album = dir / "Album";
+  CreateDirectoryA(album.c_str(), nullptr);
+  Strings inside;
+  for (int i = 0; i < 300; ++i) inside.push_back(Pic("Album\\p" + std::to_string(i) + ".jpg"));
+  const struct {
+    const char* how;
+    std::function<void(TForm1&)> stop;
+  } cases[] = {
+      {"Escape", [](TForm1& f) { SendMessageW(f.Handle(), WM_COMMAND, IDCANCEL, 0); }},
+      {"Отмена", [](TForm1& f) { f.Button10Click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteIni("[Extras]\r\nFolders=1\r\n" + FileList({x}));
+    mutex = testutil::UniqueName("VM_TEST");
+    // The walk halts at its hundredth file until the test lets it go on.
+    std::promise<void> reached, go;
+    std::shared_future<void> gone_on = go.get_future().share();
+    FormConfig config = Config("/AUTORUN");
+    config.walked = [&reached, gone_on](size_t seen) {
+      if (seen != 100) return;
+      reached.set_value();
+      gone_on.wait();
+    };
+    form = std::make_unique<TForm1>(config);
+    Form1 = form.get();
+    form->Create();
+    Drop({album});
+    EXPECT_TRUE(form->Walking()) << "the drop came back before the walk ended";
+    EXPECT_EQ(Entries(), Strings{x});
+    ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(testutil::WaitFor([&] {
+      Application::Get().ProcessMessages();
+      return form->Label3.Text().find("300") != std::string::npos;
+    })) << form->Label3.Text();
+    c.stop(*form);
+    go.set_value();
+    ASSERT_TRUE(WalkEnded());
+    const Strings got = Entries();
+    EXPECT_EQ(got.size(), 101u) << "the pictures found before the stop";
+    EXPECT_EQ(got[0], x);
+    for (size_t i = 1; i < got.size(); ++i)
+      EXPECT_NE(std::find(inside.begin(), inside.end(), got[i]), inside.end()) << got[i];
+    EXPECT_EQ(form->Label3.Text().find("300"), std::string::npos) << "the status line given back";
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
 }
