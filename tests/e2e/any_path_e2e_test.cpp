@@ -95,8 +95,8 @@ TEST_F(AnyPathE2E, AListFileNamedOutsideTheCodePageIsSavedAndLoaded) {
 
   // Loaded back with "clear the list when adding": exactly the file's entries.
   files::ReplaceWith(file, b + "\r\n");
+  // Posted to one queue, the two clicks are taken in this order.
   PostMessageW(Control(w, "CheckBox3"), BM_CLICK, 0, 0);
-  Sleep(300);
   PostMessageW(Control(w, "Button2"), BM_CLICK, 0, 0);  // "Загрузить"
   HWND open = WaitDialog(p.Pid());
   ASSERT_TRUE(open);

@@ -102,6 +102,16 @@ inline void Choose(HWND dialog, const std::string& path) {
   Choose(dialog, WidePath(path));
 }
 
+// What the dialog's file name box holds.
+inline std::wstring NameBoxText(HWND dialog) {
+  HWND name = GetDlgItem(dialog, 0x47C);
+  if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
+  if (!name) name = GetDlgItem(dialog, 0x480);
+  wchar_t text[1024] = L"";
+  SendMessageW(name, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 inline std::vector<std::string> ListEntries(HWND list) {
   std::vector<std::string> out;
   // Across processes the text comes marshalled as UTF-16.

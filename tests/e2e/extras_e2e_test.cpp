@@ -109,8 +109,9 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
     }
     ASSERT_TRUE(ShowIntruder());
     for (const Trigger& t : kTriggers) Broadcast(t);
-    Sleep(3000);  // well past the moment a re-apply would come
-    EXPECT_EQ(Centre(), RGB(0, 0, 255)) << std::hex << Centre();
+    // Watched well past the moment a re-apply would come.
+    EXPECT_TRUE(testutil::HoldsFor([&] { return Centre() == RGB(0, 0, 255); }, 3000))
+        << std::hex << Centre();
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.WaitExit(10000), 0);
     // The program reads the section and never writes it: it is still there as written.
@@ -133,14 +134,23 @@ TEST_F(ExtrasE2E, HotkeysStepTheListAndStartAndStopAutoChange) {
 
   ASSERT_TRUE(Press("ctrl+alt+Left"));  // Previous, as configured: wraps to the end
   EXPECT_TRUE(WaitFor([&] { return Current(list) == 2; })) << Current(list);
-  ASSERT_TRUE(Press("ctrl+alt+shift+Up"));  // held by this test: nothing happens
-  Sleep(1000);
+  ASSERT_TRUE(Press("ctrl+alt+shift+Up"));  // held by this test: it comes here
+  EXPECT_TRUE(WaitFor([] {
+    MSG m;
+    return PeekMessageW(&m, reinterpret_cast<HWND>(-1), WM_HOTKEY, WM_HOTKEY, PM_REMOVE) &&
+           m.wParam == 1;
+  }));
   EXPECT_EQ(Current(list), 2);
 
   ASSERT_TRUE(Press("ctrl+alt+shift+Down"));  // start: the window goes to the tray
   EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(w); }));
+  // The start's toast come and gone, the stop's own toast tells that the stop
+  // was taken.
+  auto toast = [] { return FindWindowW(L"TTrayHint", nullptr) != nullptr; };
+  ASSERT_TRUE(WaitFor(toast));
+  ASSERT_TRUE(WaitFor([&] { return !toast(); }));
   ASSERT_TRUE(Press("ctrl+alt+shift+Down"));  // and stop
-  Sleep(1000);
+  EXPECT_TRUE(WaitFor(toast));
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
   UnregisterHotKey(nullptr, 1);
@@ -164,10 +174,13 @@ TEST_F(ExtrasE2E, TheDefaultHotkeysAndTheirSwitch) {
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w);
     HWND list = Control(w, "ListBox1");
+    // On, the program holds the combination and it steps the list; off, the
+    // combination is free for any program to take.
+    const bool free = RegisterHotKey(nullptr, 2, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_RIGHT);
+    if (free) UnregisterHotKey(nullptr, 2);
+    EXPECT_EQ(free, c.after_next == 0);
     ASSERT_TRUE(Press("ctrl+alt+shift+Right"));
-    WaitFor([&] { return Current(list) == c.after_next; }, 30);
-    Sleep(500);
-    EXPECT_EQ(Current(list), c.after_next);
+    if (c.after_next) EXPECT_TRUE(WaitFor([&] { return Current(list) == c.after_next; }, 30));
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.WaitExit(10000), 0);
   }
@@ -183,8 +196,8 @@ TEST_F(ExtrasE2E, APictureNamedOutsideTheCodePageIsListedShownAppliedAndKept) {
     HWND w = ShowExpanded(p);  // with the preview pane
     ASSERT_TRUE(w);
     HWND list = Control(w, "ListBox1");
+    // Posted to one queue, the two clicks are taken in this order.
     PostMessageW(Control(w, "CheckBox3"), BM_CLICK, 0, 0);  // clear the list when adding
-    Sleep(300);
     PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);  // "Добавить"
     HWND dialog = WaitDialog(p.Pid());
     ASSERT_TRUE(dialog);
@@ -280,10 +293,14 @@ TEST_F(ExtrasE2E, TicksChangeNothingWhileAFullScreenWindowIsInFront) {
   ASSERT_TRUE(full);
   SetForegroundWindow(full);
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == full; }, 30));
-  Sleep(600);  // past a tick that may have been under way
-  const int held = Current(list);
-  Sleep(2500);  // two ticks, and more
-  EXPECT_EQ(Current(list), held) << "no change while it is in front";
+  // Once a tick that may have been under way is done, two ticks and more go by
+  // without a change.
+  int held = Current(list);
+  EXPECT_TRUE(WaitFor([&] {
+    held = Current(list);
+    return testutil::HoldsFor([&] { return Current(list) == held; }, 2500);
+  }, 3))
+      << "no change while it is in front";
   DestroyWindow(full);
   EXPECT_TRUE(WaitFor([&] { return Current(list) != held; }, 25))
       << "the first tick after it closed changes";

@@ -74,8 +74,9 @@ TEST_F(FormatsE2E, PngAndWebpAreTakenShownAndAppliedOnlyWhenTurnedOn) {
                  : L"Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)");
     ASSERT_TRUE(testutil::DropFiles(w, wide));
     if (!on) {
-      Sleep(1500);
-      EXPECT_EQ(ListEntries(list), std::vector<std::string>{green}) << "ignored as before";
+      EXPECT_TRUE(testutil::HoldsFor(
+          [&] { return ListEntries(list) == std::vector<std::string>{green}; }, 1500))
+          << "ignored as before";
       PostMessageW(w, WM_CLOSE, 0, 0);
       EXPECT_EQ(p.WaitExit(10000), 0);
       continue;

@@ -69,8 +69,7 @@ TEST_F(KeyboardE2E, TabWalksTheControlsEnterPressesAButtonAndCollapsingDropsTheF
   ASSERT_TRUE(WaitHeight(w, 89));
   EXPECT_NE(testutil::FocusOf(w), list);
   ASSERT_TRUE(Press("Down"));
-  Sleep(500);
-  EXPECT_EQ(Current(list), current);
+  EXPECT_TRUE(testutil::HoldsFor([&] { return Current(list) == current; }, 1000));
 
   // Alt+F4 is the system's close command: the program closes as it always did.
   ASSERT_TRUE(Press("alt+F4"));

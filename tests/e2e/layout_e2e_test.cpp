@@ -172,14 +172,13 @@ TEST_F(Layout, AfterSplitterDragsThePaneShowsWhatLoadingTheEntryAgainShows) {
           return r.left != before.left;
         },
         30));
-    Sleep(500);
-    const std::vector<uint32_t> dragged = testutil::ScreenPixels(r);
+    const std::vector<uint32_t> dragged = testutil::Settled([&] { return testutil::ScreenPixels(r); });
     // The entry loaded again, as a click in the list does.
     SendMessageW(list, LB_SETCARETINDEX, 0, FALSE);
     SendMessageW(w, WM_COMMAND, MAKEWPARAM(control_ids::IdOf("ListBox1"), LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
-    Sleep(500);
-    const RECT changed = testutil::ChangedArea(r, dragged, testutil::ScreenPixels(r));
+    const RECT changed = testutil::ChangedArea(
+        r, dragged, testutil::Settled([&] { return testutil::ScreenPixels(r); }));
     EXPECT_TRUE(IsRectEmpty(&changed)) << "stale pixels in " << changed.left << "," << changed.top
                                        << " - " << changed.right << "," << changed.bottom;
   }
@@ -193,10 +192,15 @@ TEST_F(Layout, TheTitleTextShowsTheMoveCursorAsTheTitleBarDoes) {
   // The cursor the program sets where the pointer rests.
   auto cursor_at = [](POINT pt) {
     RestAt(pt);
-    Sleep(300);
-    CURSORINFO ci{sizeof ci};
-    GetCursorInfo(&ci);
-    return ci.hCursor;
+    WaitFor([&] {
+      POINT at;
+      return GetCursorPos(&at) && at.x == pt.x && at.y == pt.y;
+    });
+    return testutil::Settled([] {
+      CURSORINFO ci{sizeof ci};
+      GetCursorInfo(&ci);
+      return ci.hCursor;
+    });
   };
   RECT title;
   GetWindowRect(Control(w, "Label3"), &title);

@@ -18,9 +18,9 @@ TEST_F(ListFilesE2E, SaveAndLoadThroughTheRealDialogs) {
   testutil::SaveScreenshot(testutil::ArtifactPath("save-dialog.bmp"));
   std::string saved = dir / "saved";  // the dialog adds ".txt"
   Choose(save, saved);
-  ASSERT_TRUE(WaitFor([&] { return testutil::Exists(saved + ".txt"); }));
-  Sleep(200);
-  EXPECT_EQ(testutil::ReadBytes(saved + ".txt"), a + "\r\n" + b + "\r\n");
+  EXPECT_TRUE(
+      WaitFor([&] { return testutil::ReadBytes(saved + ".txt") == a + "\r\n" + b + "\r\n"; }))
+      << testutil::ReadBytes(saved + ".txt");
 
   std::string list = dir / "other.txt";
   std::string c = Pic("c.bmp");
@@ -46,16 +46,16 @@ TEST_F(ListFilesE2E, ThePictureDialogAddsTheChosenFilesAndACancelAfterClearingLe
   PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);  // "Добавить"
   HWND dialog = WaitDialog(p.Pid());
   ASSERT_TRUE(dialog);
-  Choose(dialog, dir.path());  // into the folder first
-  Sleep(500);
+  Choose(dialog, dir.path());  // into the folder first, which empties the name box
+  ASSERT_TRUE(WaitFor([&] { return NameBoxText(dialog).empty(); }));
   Choose(dialog, "\"c.bmp\" \"b.bmp\" \"a.bmp\"");
   ASSERT_TRUE(WaitFor([&] { return ListEntries(list).size() == 3; }));
   std::vector<std::string> got = ListEntries(list);
   EXPECT_EQ(got[0], a) << "the list's own entry stays first; a held path is not added twice";
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), (std::set<std::string>{a, b, c}));
 
+  // Posted to one queue, the two clicks are taken in this order.
   PostMessageW(Control(w, "CheckBox3"), BM_CLICK, 0, 0);  // clear the list when adding
-  Sleep(300);
   PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);
   dialog = WaitDialog(p.Pid());
   ASSERT_TRUE(dialog);

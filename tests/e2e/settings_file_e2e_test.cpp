@@ -91,8 +91,7 @@ TEST_F(SettingsFileE2E, ADoubleClickOnExitGivesOneBoxAndAReadOnlyFileAsksBeforeI
   Click(x);
   HWND confirm = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (confirm = Box(L"Подтверждение")) != nullptr; }));
-  Sleep(1000);
-  EXPECT_EQ(CountBoxes(L"Подтверждение"), 1);
+  EXPECT_TRUE(testutil::HoldsFor([] { return CountBoxes(L"Подтверждение") == 1; }, 1000));
   PostMessageW(GetDlgItem(confirm, IDYES), BM_CLICK, 0, 0);
 
   // The file cannot be written: the user is told where and why, and may retry.

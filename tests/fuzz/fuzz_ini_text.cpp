@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // file only goes on the next read.)
   if (!once.starts_with("\xEF\xBB\xBF") && IniText::Parse(once).Serialize() != once) std::abort();
   // A file with CR LF line ends throughout, and no byte-order mark, comes back as
-  // it was. (One that opens with the UTF-16 mark is text of another kind.)
+  // it was. (One that opens with a UTF-16 mark is text of another kind.)
   bool plain = bytes.empty() || bytes.ends_with("\r\n");
   for (size_t i = 0; plain && i < bytes.size(); ++i)
     if ((bytes[i] == '\r') != (i + 1 < bytes.size() && bytes[i + 1] == '\n') ||
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (bytes[i] == '\r' && i + 2 < bytes.size() && bytes[i + 2] == '\r'))
       plain = false;
   if (plain && !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") &&
-      once != bytes)
+      !bytes.starts_with("\xFE\xFF") && once != bytes)
     std::abort();
 
   // A value in a section that may or may not exist, under a key that may be there.

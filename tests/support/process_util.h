@@ -20,6 +20,35 @@ bool WaitFor(F done, int tries = 100) {
   return false;
 }
 
+// For what must not happen: polls `holds` every 50 ms for `ms`, and is false
+// the moment it fails.
+template <class F>
+bool HoldsFor(F holds, DWORD ms) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(50))
+    if (!holds()) return false;
+  return holds();
+}
+
+// What `read` gives once it has stayed the same for `still_ms` (read every
+// 50 ms), or what it gives at the deadline: a picture or a cursor the screen
+// has finished drawing.
+template <class F>
+auto Settled(F read, DWORD still_ms = 300, DWORD deadline_ms = 10000) {
+  auto last = read();
+  DWORD since = GetTickCount();
+  for (const DWORD start = since; GetTickCount() - start < deadline_ms;) {
+    Sleep(50);
+    auto now = read();
+    if (now != last) {
+      last = std::move(now);
+      since = GetTickCount();
+    } else if (GetTickCount() - since >= still_ms) {
+      break;
+    }
+  }
+  return last;
+}
+
 // The performance counter, in seconds.
 double Seconds();
 

@@ -212,35 +212,37 @@ TEST_F(Shutdown, AutostartValueFollowsTheOption) {
   EXPECT_EQ(AutoRunValue(), "<none>");
 }
 
-TEST_F(Shutdown, RefusedAutostartIsReportedAndTheCloseGoesOn) {
+TEST_F(Shutdown, RefusedAutostartIsReportedAndTheCloseGoesOnButTheSessionsEndNeverWaits) {
   std::string a = Pic("a.jpg");
-  WriteIni(FileList({a}));
-  FormConfig c = Config();
-  HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
-  c.run_roots = {refused, refused};
-  form = std::make_unique<TForm1>(c);
-  form->Create();
-  form->CheckBox1.SetChecked(true);
-  form->Close();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Failed to set data for 'Veldmuro'");
-  EXPECT_EQ(boxes[0].caption, "Veldmuro");
-  EXPECT_EQ(form->Handle(), nullptr);  // closed all the same
-  EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos);
-}
-
-TEST_F(Shutdown, TheEndOfASessionNeverWaitsOnARefusedAutostart) {
-  std::string a = Pic("a.jpg");
-  WriteIni(FileList({a}));
-  FormConfig c = Config();
-  HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
-  c.run_roots = {refused, refused};
-  form = std::make_unique<TForm1>(c);
-  form->Create();
-  form->CheckBox1.SetChecked(true);
-  EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
-  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-  EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos) << "saved all the same";
+  const struct {
+    const char* how;
+    bool told;
+  } cases[] = {{"a close", true}, {"the end of the session", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    boxes.clear();
+    WriteIni(FileList({a}));
+    FormConfig config = Config();
+    HKEY refused = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD0));
+    config.run_roots = {refused, refused};
+    form = std::make_unique<TForm1>(config);
+    form->Create();
+    form->CheckBox1.SetChecked(true);
+    if (c.told) {
+      form->Close();
+      EXPECT_EQ(form->Handle(), nullptr);  // closed all the same
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Failed to set data for 'Veldmuro'");
+      EXPECT_EQ(boxes[0].caption, "Veldmuro");
+    } else {
+      EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    }
+    EXPECT_NE(ReadIni().find("RunWithWin=1\r\n"), std::string::npos) << "saved all the same";
+    form.reset();
+    Application::Get().CancelTerminate();
+    mutex = testutil::UniqueName("VM_TEST");
+  }
 }
 
 TEST_F(Shutdown, EndOfSessionSavesAndWritesAutostart) {
