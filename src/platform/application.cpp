@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/libraries.h"
+
 #include <objbase.h>
 
 Application& Application::Get() {
@@ -17,7 +19,7 @@ void Application::Initialize(std::string_view title) {
   instance_ = GetModuleHandleW(nullptr);
   com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  comctl::InitCommonControlsEx(&icc);
   WNDCLASSW wc{};
   wc.lpfnWndProc = AppWndProc;
   wc.hInstance = instance_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/libraries.h"
 #include "platform/scoped.h"
 #include "core/preview_rules.h"
 
@@ -159,7 +160,7 @@ void Label::Create(Window& owner, HWND parent, std::string_view caption, int x, 
   Control::Create(parent, L"STATIC", caption, SS_NOTIFY | SS_NOPREFIX | SS_ENDELLIPSIS | align, 0,
                   x, y, 10, 10);
   if (font) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SetWindowSubclass(hwnd_, Hook, 1, reinterpret_cast<DWORD_PTR>(this));
+  comctl::SetWindowSubclass(hwnd_, Hook, 1, reinterpret_cast<DWORD_PTR>(this));
   FitText();
 }
 
@@ -197,15 +198,15 @@ LRESULT CALLBACK Label::Hook(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     Guarded([&] { label->onDblClick(); });
     return 0;
   }
-  if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, Hook, 1);
-  return DefSubclassProc(h, msg, wp, lp);
+  if (msg == WM_NCDESTROY) comctl::RemoveWindowSubclass(h, Hook, 1);
+  return comctl::DefSubclassProc(h, msg, wp, lp);
 }
 
 // --- ImageList ---------------------------------------------------------------
 
 void ImageList::Create(int size) {
   size_ = size;
-  list_.Reset(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2));
+  list_.Reset(comctl::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2));
 }
 
 void ImageList::Add(const uint32_t* bgra) {
@@ -227,7 +228,7 @@ void ImageList::Add(const uint32_t* bgra) {
           static_cast<uint8_t>(0x80 >> (i % 8));
   }
   ScopedBitmap mask(CreateBitmap(size_, size_, 1, 1, mask_bits.data()));
-  ImageList_Add(list_.Get(), colour.Get(), mask.Get());
+  comctl::ImageList_Add(list_.Get(), colour.Get(), mask.Get());
 }
 
 // --- SpeedButton -------------------------------------------------------------
@@ -262,7 +263,7 @@ void SpeedButton::Paint(HDC dc) {
   int shift = pressed ? 1 : 0;
   if (images_ && glyph_ >= 0) {
     const int size = images_->Size();
-    ImageList_Draw(images_->Handle(), glyph_, dc, (r.right - size) / 2 + shift,
+    comctl::ImageList_Draw(images_->Handle(), glyph_, dc, (r.right - size) / 2 + shift,
                    (r.bottom - size) / 2 + shift, ILD_TRANSPARENT);
   } else if (!caption_.empty()) {
     RECT box = r;
@@ -451,7 +452,7 @@ void PictureView::Paint(HDC dc) {
   if (blended_) {
     // Transparent parts let the background and its caption show through.
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, fitted_at_.left, fitted_at_.top, w, h, mem.Get(), 0, 0, w, h, blend);
+    GdiAlphaBlend(dc, fitted_at_.left, fitted_at_.top, w, h, mem.Get(), 0, 0, w, h, blend);
     return;
   }
   BitBlt(dc, fitted_at_.left, fitted_at_.top, w, h, mem.Get(), 0, 0, SRCCOPY);

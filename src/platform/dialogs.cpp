@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/application.h"
+#include "platform/libraries.h"
 
 #include <cderr.h>
 
@@ -100,9 +101,9 @@ bool FileDialog::Execute(HWND owner) {
     ofn.lpfnHook = Hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(this);
   }
-  BOOL ok = kind_ == Kind::kOpen ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
+  BOOL ok = kind_ == Kind::kOpen ? comdlg::GetOpenFileNameW(&ofn) : comdlg::GetSaveFileNameW(&ofn);
   if (!ok) {
-    TooMany = CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
+    TooMany = comdlg::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
     return false;
   }
   const std::vector<std::wstring> chosen = ChosenPaths(buf.data());

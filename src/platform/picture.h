@@ -51,7 +51,7 @@ class Picture {
   // Whether parts of it are transparent; such a picture is drawn through
   // Blended, so that what lies beneath shows there.
   bool SeeThrough() const;
-  // The picture at w x h as a 32-bit bitmap of premultiplied alpha, for AlphaBlend.
+  // The picture at w x h as a 32-bit bitmap of premultiplied alpha, for GdiAlphaBlend.
   HBITMAP Blended(int w, int h) const;
 
   struct Content;

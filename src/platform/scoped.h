@@ -3,6 +3,7 @@
 #pragma once
 #include <utility>
 
+#include "platform/libraries.h"
 #include "platform/win.h"
 
 #include <unknwn.h>
@@ -64,7 +65,7 @@ struct Menu {
 };
 struct ImageList {
   static bool Valid(HIMAGELIST h) { return h != nullptr; }
-  static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
+  static void Close(HIMAGELIST h) { comctl::ImageList_Destroy(h); }
 };
 struct Metafile {
   static bool Valid(HENHMETAFILE h) { return h != nullptr; }

@@ -5,6 +5,7 @@
 // own, and ticks that change nothing while the user is busy.
 #include "list/list_routines.h"
 #include "platform/files.h"
+#include "platform/libraries.h"
 #include "system/applier.h"
 #include "system/settings.h"
 #include "ui/form1.h"
@@ -62,8 +63,22 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
   return ApplyPerMonitor(ordered, paths, style, SystemWallpaperPath(), extras_);
 }
 
+namespace {
+// The session's notifications come from a library that is no known system
+// library, so it is looked up in the system folder when needed.
+void SessionNotifications(HWND window, bool on) {
+  static const auto do_register = libraries::SystemFunction<decltype(&WTSRegisterSessionNotification)>(
+      L"wtsapi32.dll", "WTSRegisterSessionNotification");
+  static const auto unregister =
+      libraries::SystemFunction<decltype(&WTSUnRegisterSessionNotification)>(
+          L"wtsapi32.dll", "WTSUnRegisterSessionNotification");
+  if (on && do_register) do_register(window, NOTIFY_FOR_THIS_SESSION);
+  if (!on && unregister) unregister(window);
+}
+}  // namespace
+
 void TForm1::StartExtras() {
-  if (extras_.reapply) WTSRegisterSessionNotification(Handle(), NOTIFY_FOR_THIS_SESSION);
+  if (extras_.reapply) SessionNotifications(Handle(), true);
   if (!extras_.hotkeys) return;
   // A combination another program holds is refused; the others still work.
   for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
@@ -73,7 +88,7 @@ void TForm1::StartExtras() {
 
 void TForm1::StopExtras() {
   for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
-  WTSUnRegisterSessionNotification(Handle());
+  if (extras_.reapply) SessionNotifications(Handle(), false);
   KillTimer(Handle(), kReapplyTimer);
 }
 
