@@ -916,7 +916,9 @@ bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& o
   l.offset = offset;
   l.stride = static_cast<size_t>(stride);
   // Colours for the plain kinds that need them; what the file lacks stays black.
-  size_t at = 14 + header;
+  // In 64 bits: a header size near 4 GiB must not wrap a 32-bit offset round
+  // to before the buffer.
+  uint64_t at = uint64_t{14} + header;
   if (compression == 3 && size >= 14 + 40 + 12) {
     for (int c = 0; c < 3; ++c) l.masks[c] = u32(14 + 40 + 4 * c);
     if (header == 40) at += 12;
@@ -930,7 +932,7 @@ bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& o
     size_t count = colours && colours < (1u << bpp) ? colours : (size_t{1} << bpp);
     l.palette.assign(count * 3, 0);
     for (size_t i = 0; i < count && at + entry * (i + 1) <= std::min<uint64_t>(size, offset); ++i)
-      std::memcpy(&l.palette[i * 3], data + at + entry * i, 3);
+      std::memcpy(&l.palette[i * 3], data + static_cast<size_t>(at + entry * i), 3);
   }
   out = std::move(l);
   return true;
