@@ -34,6 +34,15 @@ int Order::Next(int current, int count) {
   }
   if (count != count_) Reset();
   if (round_.empty()) NewRound(current, count);
+  // Never the picture on the screen, which Previous or a click may have put
+  // there: another of the round comes first; where it is the round's last, it
+  // has been shown this round after all, and a new round begins.
+  if (count > 1 && round_.back() == current) {
+    if (round_.size() > 1)
+      std::swap(round_.back(), round_[random_(static_cast<uint32_t>(round_.size() - 1))]);
+    else
+      NewRound(current, count);
+  }
   // Moved by other means since (a click in the list): the way back starts here.
   if (shown_.empty() || shown_.back() != current) {
     shown_.clear();

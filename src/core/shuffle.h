@@ -18,7 +18,8 @@ class Order {
 
   // The entry to show after `current` in a list of `count` entries: the next
   // of this round; a new round, which never begins with `current`, when this
-  // one is used up. -1 for an empty list.
+  // one is used up. Never `current` itself while there are others. -1 for an
+  // empty list.
   int Next(int current, int count);
   // The entry shown before `current`, walking back; -1 when nothing shown
   // before it is remembered.

@@ -40,6 +40,39 @@ TEST(Shuffle, EachEntryOnceARoundAndNoRoundBeginsWithTheOneJustShown) {
   }
 }
 
+TEST(Shuffle, NextNeverGivesThePictureOnTheScreen) {
+  // Next, Previous and clicks in the list in a random mix, over many rounds.
+  for (unsigned seed = 0; seed < 100; ++seed) {
+    for (int count : {2, 5}) {
+      shuffle::Order order(seed % 2 ? Seeded(seed) : [](uint32_t bound) { return bound - 1; });
+      std::mt19937 user(seed);
+      int current = 0;
+      for (int step = 0; step < 500; ++step) {
+        switch (user() % 4) {
+          case 0: {
+            const int back = order.Previous(current, count);
+            if (back >= 0) current = back;
+            break;
+          }
+          case 1:
+            current = static_cast<int>(user() % static_cast<unsigned>(count));  // a click
+            break;
+          default: {
+            const int next = order.Next(current, count);
+            ASSERT_NE(next, current) << "seed " << seed << " step " << step;
+            current = next;
+          }
+        }
+      }
+    }
+  }
+  // The issue's own walk: two entries, Next, Previous, Next.
+  shuffle::Order order(Seeded(1));
+  const int first = order.Next(0, 2);
+  ASSERT_EQ(order.Previous(first, 2), 0);
+  EXPECT_EQ(order.Next(0, 2), 1);
+}
+
 TEST(Shuffle, PreviousWalksBackThroughWhatWasShown) {
   shuffle::Order order(Seeded(7));
   std::vector<int> shown{2};
