@@ -28,6 +28,10 @@ bool IsShell(HWND window) {
 bool FullScreenInFront() {
   HWND front = GetForegroundWindow();
   if (!front || !IsWindowVisible(front) || IsIconic(front) || IsShell(front)) return false;
+  // A window with a caption or a sizing frame is ordinary work, maximized:
+  // with a taskbar that hides itself, a maximized window covers its monitor.
+  const LONG_PTR style = GetWindowLongPtrW(front, GWL_STYLE);
+  if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME)) return false;
   RECT r;
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;

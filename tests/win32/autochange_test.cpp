@@ -136,16 +136,20 @@ TEST(Busy, AWindowFillingItsMonitorInFrontIsAFullScreenProgram) {
   struct Case {
     const char* name;
     RECT r;
+    DWORD style;
     bool full_screen;
   } cases[] = {
-      {"the whole screen", {0, 0, sw, sh}, true},
-      {"beyond it", {-8, -8, sw + 8, sh + 8}, true},
-      {"a window", {10, 10, sw / 2, sh / 2}, false},
-      {"one row short", {0, 0, sw, sh - 1}, false},
+      {"the whole screen", {0, 0, sw, sh}, WS_POPUP, true},
+      {"beyond it", {-8, -8, sw + 8, sh + 8}, WS_POPUP, true},
+      {"a window", {10, 10, sw / 2, sh / 2}, WS_POPUP, false},
+      {"one row short", {0, 0, sw, sh - 1}, WS_POPUP, false},
+      // What a maximized window does where the taskbar hides itself.
+      {"a captioned window over it all", {-8, -8, sw + 8, sh + 8}, WS_OVERLAPPEDWINDOW, false},
+      {"a sizing frame over it all", {-4, -4, sw + 4, sh + 4}, WS_POPUP | WS_THICKFRAME, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND w = CreateWindowExW(WS_EX_TOPMOST, L"VeldBusyTest", L"", WS_POPUP | WS_VISIBLE, c.r.left,
+    HWND w = CreateWindowExW(WS_EX_TOPMOST, L"VeldBusyTest", L"", c.style | WS_VISIBLE, c.r.left,
                              c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top, nullptr, nullptr,
                              wc.hInstance, nullptr);
     ASSERT_TRUE(w);
