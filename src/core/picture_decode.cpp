@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/text.h"
 
@@ -60,6 +61,8 @@ Size ReducedSize(Size full, const CoverFor& cover_for) {
 }
 
 namespace {
+constexpr char kOutOfMemory[] = "Out of memory";
+
 Rect WholeOf(Size full) {
   return {0, 0, full.width, full.height};
 }
@@ -438,7 +441,15 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
     error = job->message;
     return false;
   }
-  RunJpeg(job.get());
+  // Memory that runs out on the way is a picture that cannot be shown; the
+  // library's own memory goes back all the same.
+  try {
+    RunJpeg(job.get());
+  } catch (const std::bad_alloc&) {
+    jpeg_destroy_decompress(&job->cinfo);
+    error = kOutOfMemory;
+    return false;
+  }
   jpeg_destroy_decompress(&job->cinfo);
   out = std::move(job->result);
   return true;
@@ -750,11 +761,18 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
   if (job->png) job->info = png_create_info_struct(job->png);
   if (!job->info) {
     png_destroy_read_struct(&job->png, nullptr, nullptr);
-    error = "Out of memory";
+    error = kOutOfMemory;
     return false;
   }
-  const bool ok = setjmp(job->jump) == 0;
-  if (ok) RunPng(job.get());
+  bool ok = setjmp(job->jump) == 0;
+  if (ok) {
+    try {
+      RunPng(job.get());
+    } catch (const std::bad_alloc&) {
+      std::snprintf(job->message, sizeof job->message, "%s", kOutOfMemory);
+      ok = false;
+    }
+  }
   png_destroy_read_struct(&job->png, &job->info, nullptr);
   if (!ok) {
     error = job->message;

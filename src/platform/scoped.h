@@ -75,6 +75,10 @@ struct RegistryKey {
   static bool Valid(HKEY h) { return h != nullptr; }
   static void Close(HKEY h) { RegCloseKey(h); }
 };
+struct Drop {
+  static bool Valid(HDROP h) { return h != nullptr; }
+  static void Close(HDROP h) { DragFinish(h); }
+};
 }  // namespace scoped_traits
 
 using ScopedHandle = Scoped<HANDLE, scoped_traits::KernelHandle>;
@@ -90,6 +94,7 @@ using ScopedMenu = Scoped<HMENU, scoped_traits::Menu>;
 using ScopedImageList = Scoped<HIMAGELIST, scoped_traits::ImageList>;
 using ScopedMetafile = Scoped<HENHMETAFILE, scoped_traits::Metafile>;
 using ScopedKey = Scoped<HKEY, scoped_traits::RegistryKey>;
+using ScopedDrop = Scoped<HDROP, scoped_traits::Drop>;
 
 // A memory device context compatible with `dc` (the screen's for none).
 inline MemoryDC CompatibleDC(HDC dc) {

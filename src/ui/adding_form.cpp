@@ -45,8 +45,11 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
-  std::vector<std::wstring> paths = files::DroppedPaths(drop);
-  DragFinish(drop);
+  std::vector<std::wstring> paths;
+  {
+    const ScopedDrop finished(drop);  // given back to the system whatever happens
+    paths = files::DroppedPaths(drop);
+  }
   // A drop while a folder is walked is taken once the walk is done, in turn.
   if (Walking())
     waiting_drops_.push_back(std::move(paths));

@@ -729,6 +729,21 @@ TEST(PngAndWebpDecode, BrokenFilesFailClearlyAndLeaveTheOutputAlone) {
   }
 }
 
+TEST(JpegAndPngDecode, MemoryThatRunsOutMidwayIsAFailedPictureAndNoLeak) {
+  // The first allocation the decoders make of their own, as a reduction is
+  // chosen, fails; the library's memory is given back (the sanitizer's leak
+  // check at exit says so).
+  const picture::Pixels px = fixtures::MakePixels(64, 48);
+  const picture::CoverFor exhausted = [](Size) -> Size { throw std::bad_alloc(); };
+  for (const auto& [format, file] : {std::pair{Format::kJpeg, fixtures::EncodeJpeg(px)},
+                                     std::pair{Format::kPng, fixtures::EncodePng(px)}}) {
+    Decoded out;
+    std::string error;
+    EXPECT_FALSE(picture::Decode(format, file, exhausted, out, error));
+    EXPECT_EQ(error, "Out of memory");
+  }
+}
+
 TEST(WebpDecode, LosslessLossyAndTransparentPicturesGiveTheirPixels) {
   // Smooth in every channel, so that a lossy file keeps each pixel close.
   picture::Pixels px = fixtures::MakePixels(40, 30);
