@@ -175,23 +175,19 @@ TEST(Drops, ThePathsAreReadFromTheBlockInOrderAndNeverPastIt) {
 
 namespace {
 // The file dialog this process shows, once it is up.
+BOOL CALLBACK MatchOwnDialog(HWND h, LPARAM lp) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = L"";
+  GetClassNameW(h, cls, 16);
+  if (pid != GetCurrentProcessId() || wcscmp(cls, L"#32770") || !IsWindowVisible(h)) return TRUE;
+  *reinterpret_cast<HWND*>(lp) = h;
+  return FALSE;
+}
 HWND OwnDialog() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        wchar_t cls[16] = L"";
-        GetClassNameW(h, cls, 16);
-        if (pid != GetCurrentProcessId() || wcscmp(cls, L"#32770") || !IsWindowVisible(h))
-          return TRUE;
-        reinterpret_cast<Search*>(lp)->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumWindows(MatchOwnDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 }  // namespace
 
