@@ -95,6 +95,23 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING ""
 !insertmacro CLOSE_RUNNING "un."
 
+; The licences shipped, by name: the uninstaller removes these and nothing
+; else, so a folder of the user's own under the same name keeps its files.
+!macro FOR_EACH_LICENCE DO
+  !insertmacro ${DO} "giflib.txt"
+  !insertmacro ${DO} "libjpeg-turbo.txt"
+  !insertmacro ${DO} "libpng.txt"
+  !insertmacro ${DO} "libwebp.txt"
+  !insertmacro ${DO} "mingw-w64.txt"
+  !insertmacro ${DO} "zlib.txt"
+!macroend
+!macro INSTALL_LICENCE NAME
+  File "${STAGE}\licenses\${NAME}"
+!macroend
+!macro REMOVE_LICENCE NAME
+  Delete "$INSTDIR\licenses\${NAME}"
+!macroend
+
 Section "${APP}" SecMain
   SectionIn RO
   SetShellVarContext current
@@ -104,7 +121,7 @@ Section "${APP}" SecMain
   File "${STAGE}\ЧИТАЙМЕНЯ.txt"
   File "${STAGE}\LICENSE.txt"
   SetOutPath "$INSTDIR\licenses"
-  File "${STAGE}\licenses\*.txt"
+  !insertmacro FOR_EACH_LICENCE INSTALL_LICENCE
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\veldmuro.exe" "" "$INSTDIR\veldmuro.exe" 0
@@ -135,7 +152,8 @@ Section "un.${APP}" UnSecMain
   Delete "$INSTDIR\veldmuro.exe"
   Delete "$INSTDIR\ЧИТАЙМЕНЯ.txt"
   Delete "$INSTDIR\LICENSE.txt"
-  RMDir /r "$INSTDIR\licenses"
+  !insertmacro FOR_EACH_LICENCE REMOVE_LICENCE
+  RMDir "$INSTDIR\licenses"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
   ; The autostart values this copy wrote: the machine's where the user may

@@ -8,6 +8,10 @@ BUILD=${VELD_BUILD:-$ROOT/build}
 
 echo "== 32-bit Wine"
 "$ROOT/scripts/wine32.sh"
+# Through the emulator, a page fault reaches Wine without its trap number, and
+# Wine takes it for an illegal instruction: the tests that make pages fail on
+# purpose are skipped there.
+[ -e /proc/sys/fs/binfmt_misc/veldmuro-i386 ] && export VELD_EMULATED=1
 "$ROOT/scripts/thirdparty.sh" "$BUILD" i686
 cmake -S "$ROOT" -B "$BUILD/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVELD_THIRDPARTY="$BUILD/thirdparty/i686" -DVELD_TESTS=ON \

@@ -163,3 +163,24 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   EXPECT_TRUE(testutil::Exists(ini));
   EXPECT_EQ(testutil::ReadBytes(ini), saved);
 }
+
+TEST_F(ReleaseE2E, AnUninstallRemovesOnlyWhatWasInstalled) {
+  // Installed into a folder of the user's that holds a `licenses` folder of
+  // their own: the uninstaller takes the licences it put there, nothing else.
+  testutil::TempDir mine;
+  const std::string target = mine / "Tools";
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((target + "\\licenses").c_str(), nullptr));
+  const std::string own = target + "\\licenses\\my-notes.txt", other = target + "\\notes.txt";
+  testutil::WriteBytes(own, "mine");
+  testutil::WriteBytes(other, "mine too");
+  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S /D=" + target, 300000), 0);
+  ASSERT_TRUE(testutil::Exists(target + "\\veldmuro.exe"));
+  ASSERT_TRUE(testutil::Exists(target + "\\licenses\\zlib.txt"));
+  ASSERT_EQ(RunAndWait("\"" + target + "\\uninstall.exe\" /S", 300000), 0);
+  ASSERT_TRUE(WaitFor([&] { return !testutil::Exists(target + "\\uninstall.exe"); }, 600));
+  EXPECT_FALSE(testutil::Exists(target + "\\veldmuro.exe"));
+  EXPECT_FALSE(testutil::Exists(target + "\\licenses\\zlib.txt"));
+  EXPECT_EQ(testutil::ReadBytes(own), "mine");
+  EXPECT_EQ(testutil::ReadBytes(other), "mine too");
+}

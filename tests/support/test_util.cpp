@@ -64,6 +64,11 @@ TempDir::~TempDir() {
   RemoveTree(WidePath(path_));
 }
 
+bool EmulatedFaults() {
+  char value[8] = "";
+  return sizeof(void*) == 4 && GetEnvironmentVariableA("VELD_EMULATED", value, sizeof value) > 0;
+}
+
 void WriteBytes(const std::string& path, const std::string& data) {
   WriteBytes(WidePath(path), data);
 }

@@ -20,6 +20,10 @@ class TempDir {
   std::string path_;
 };
 
+// Whether this is the 32-bit build run through the user-mode emulator, which
+// hands Wine page faults it cannot tell from illegal instructions.
+bool EmulatedFaults();
+
 void WriteBytes(const std::string& path, const std::string& data);
 void WriteBytes(const std::wstring& path, const std::string& data);
 std::string ReadBytes(const std::string& path);  // "" when missing

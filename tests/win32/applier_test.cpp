@@ -501,6 +501,7 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
 }
 
 TEST_F(Applier, APictureWhoseMediumGoesMidConversionChangesNothing) {
+  if (testutil::EmulatedFaults()) GTEST_SKIP() << "the emulator reports no page faults to Wine";
   FakeComponent fake(log);
   FakeComponent::Refuse(true);
   const std::string whole = RedJpeg("whole.jpg", 40, 30), photo = RedJpeg("photo.jpg", 900, 700);

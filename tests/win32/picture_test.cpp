@@ -191,6 +191,7 @@ struct MediumGoes {
 }  // namespace
 
 TEST_F(PictureLoad, APictureWhoseMediumGoesMidReadIsUnreadableNotACrash) {
+  if (testutil::EmulatedFaults()) GTEST_SKIP() << "the emulator reports no page faults to Wine";
   // Noise, so that every format's file runs to many pages.
   picture::Pixels pixels = fixtures::MakePixels(640, 480);
   uint32_t seed = 12345;
