@@ -37,8 +37,8 @@ class IniText {
   // As the profile functions give it: one pair of enclosing quotes dropped, cut at
   // kMaxValue characters (never inside a character of a Unicode file); the
   // default when missing.
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view def, size_t max = kMaxValue) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                         size_t max = kMaxValue) const;
   // A stored value (or a default) as a read gives it back.
   static std::string ProfileValue(std::string_view stored, size_t max = kMaxValue);
 

@@ -264,7 +264,7 @@ void SpeedButton::Paint(HDC dc) {
   if (images_ && glyph_ >= 0) {
     const int size = images_->Size();
     comctl::ImageList_Draw(images_->Handle(), glyph_, dc, (r.right - size) / 2 + shift,
-                   (r.bottom - size) / 2 + shift, ILD_TRANSPARENT);
+                           (r.bottom - size) / 2 + shift, ILD_TRANSPARENT);
   } else if (!caption_.empty()) {
     RECT box = r;
     OffsetRect(&box, shift, shift);

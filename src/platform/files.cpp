@@ -75,8 +75,8 @@ bool FileExists(const std::wstring& path) {
 Presence Probe(const std::string& path) {
   if (path.empty()) return Presence::kMissing;
   const DWORD a = GetFileAttributesW(SystemForm(path).c_str());
-  if (a != INVALID_FILE_ATTRIBUTES) return a & FILE_ATTRIBUTE_DIRECTORY ? Presence::kMissing
-                                                                        : Presence::kFile;
+  if (a != INVALID_FILE_ATTRIBUTES)
+    return a & FILE_ATTRIBUTE_DIRECTORY ? Presence::kMissing : Presence::kFile;
   switch (GetLastError()) {
     case ERROR_NOT_READY:
     case ERROR_BAD_NETPATH:
@@ -169,8 +169,8 @@ long FaultInView(void* address) {
   }
   bool replaced = false;
   if (hit && UnmapViewOfFile(hit->view_))
-    replaced = VirtualAlloc(hit->view_, hit->view_size_, MEM_RESERVE | MEM_COMMIT,
-                            PAGE_READONLY) == hit->view_;
+    replaced = VirtualAlloc(hit->view_, hit->view_size_, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY) ==
+               hit->view_;
   if (hit) hit->failed_ = true;
   ReleaseSRWLockShared(&views_lock);
   return replaced ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;

@@ -56,8 +56,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   return IniText::ProfileValue(found ? AnsiFromUtf8(*found) : def);
 }
 
-std::optional<std::string> TIniFile::ReadEntry(const std::string& section,
-                                               const std::string& key, std::string& held) {
+std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const std::string& key,
+                                               std::string& held) {
   held.clear();
   if (!Text().Unicode()) {
     std::string value = Text().ReadString(section, key, "", IniText::kMaxEntry);

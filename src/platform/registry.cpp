@@ -56,8 +56,7 @@ std::wstring TRegistry::ReadWide(const std::string& name) const {
   if (!key_) return {};
   const std::wstring wname = WidePath(name);
   DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key_.Get(), wname.c_str(), nullptr, &type, nullptr, &size) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExW(key_.Get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     return {};
   if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
   std::wstring buf(size / sizeof(wchar_t) + 1, L'\0');

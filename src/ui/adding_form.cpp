@@ -58,7 +58,8 @@ void TForm1::WMDropFiles(HDROP drop) {
 }
 
 void TForm1::TakeDropped(std::vector<std::wstring> paths) {
-  const bool walks = extras_.folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
+  const bool walks =
+      extras_.folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
   if (!walks) {
     std::vector<std::string> items;
     for (const std::wstring& path : paths) items.push_back(PictureName(path));

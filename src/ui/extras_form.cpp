@@ -67,8 +67,9 @@ namespace {
 // The session's notifications come from a library that is no known system
 // library, so it is looked up in the system folder when needed.
 void SessionNotifications(HWND window, bool on) {
-  static const auto do_register = libraries::SystemFunction<decltype(&WTSRegisterSessionNotification)>(
-      L"wtsapi32.dll", "WTSRegisterSessionNotification");
+  static const auto do_register =
+      libraries::SystemFunction<decltype(&WTSRegisterSessionNotification)>(
+          L"wtsapi32.dll", "WTSRegisterSessionNotification");
   static const auto unregister =
       libraries::SystemFunction<decltype(&WTSUnRegisterSessionNotification)>(
           L"wtsapi32.dll", "WTSUnRegisterSessionNotification");

@@ -252,11 +252,11 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
-  std::string entry_base_;         // where relative entries lie, in the code page
-  UnicodeEntries unicode_;         // entries named beyond the code page, as the file held them
-  std::string notice_;             // what the status line must say besides the picture
-  std::string status_;             // what the status line says
-  bool ticking_ = false;           // a tick's change is under way
+  std::string entry_base_;              // where relative entries lie, in the code page
+  UnicodeEntries unicode_;              // entries named beyond the code page, as the file held them
+  std::string notice_;                  // what the status line must say besides the picture
+  std::string status_;                  // what the status line says
+  bool ticking_ = false;                // a tick's change is under way
   shuffle::Order shuffle_;
   unsigned shuffled_list_ = 0;   // the list's generation the order is for
   bool session_ending_ = false;  // closes now are the session's: never wait

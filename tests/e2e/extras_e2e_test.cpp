@@ -198,7 +198,7 @@ TEST_F(ExtrasE2E, APictureNamedOutsideTheCodePageIsListedShownAppliedAndKept) {
     HWND list = Control(w, "ListBox1");
     // Posted to one queue, the two clicks are taken in this order.
     PostMessageW(Control(w, "CheckBox3"), BM_CLICK, 0, 0);  // clear the list when adding
-    PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);  // "Добавить"
+    PostMessageW(Control(w, "Button1"), BM_CLICK, 0, 0);    // "Добавить"
     HWND dialog = WaitDialog(p.Pid());
     ASSERT_TRUE(dialog);
     Choose(dialog, wide);
@@ -296,10 +296,12 @@ TEST_F(ExtrasE2E, TicksChangeNothingWhileAFullScreenWindowIsInFront) {
   // Once a tick that may have been under way is done, two ticks and more go by
   // without a change.
   int held = Current(list);
-  EXPECT_TRUE(WaitFor([&] {
-    held = Current(list);
-    return testutil::HoldsFor([&] { return Current(list) == held; }, 2500);
-  }, 3))
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        held = Current(list);
+        return testutil::HoldsFor([&] { return Current(list) == held; }, 2500);
+      },
+      3))
       << "no change while it is in front";
   DestroyWindow(full);
   EXPECT_TRUE(WaitFor([&] { return Current(list) != held; }, 25))

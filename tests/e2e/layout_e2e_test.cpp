@@ -172,7 +172,8 @@ TEST_F(Layout, AfterSplitterDragsThePaneShowsWhatLoadingTheEntryAgainShows) {
           return r.left != before.left;
         },
         30));
-    const std::vector<uint32_t> dragged = testutil::Settled([&] { return testutil::ScreenPixels(r); });
+    const std::vector<uint32_t> dragged =
+        testutil::Settled([&] { return testutil::ScreenPixels(r); });
     // The entry loaded again, as a click in the list does.
     SendMessageW(list, LB_SETCARETINDEX, 0, FALSE);
     SendMessageW(w, WM_COMMAND, MAKEWPARAM(control_ids::IdOf("ListBox1"), LBN_SELCHANGE),

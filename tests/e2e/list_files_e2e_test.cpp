@@ -18,9 +18,9 @@ TEST_F(ListFilesE2E, SaveAndLoadThroughTheRealDialogs) {
   testutil::SaveScreenshot(testutil::ArtifactPath("save-dialog.bmp"));
   std::string saved = dir / "saved";  // the dialog adds ".txt"
   Choose(save, saved);
-  EXPECT_TRUE(
-      WaitFor([&] { return testutil::ReadBytes(saved + ".txt") == a + "\r\n" + b + "\r\n"; }))
-      << testutil::ReadBytes(saved + ".txt");
+  EXPECT_TRUE(WaitFor([&] {
+    return testutil::ReadBytes(saved + ".txt") == a + "\r\n" + b + "\r\n";
+  })) << testutil::ReadBytes(saved + ".txt");
 
   std::string list = dir / "other.txt";
   std::string c = Pic("c.bmp");

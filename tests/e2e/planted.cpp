@@ -19,8 +19,8 @@ std::string Lower(std::string s) {
 // (Not version.dll: Wine's own user32 imports it at load time, before any
 // program can restrict the search, which Windows' user32 does not.)
 constexpr const char* kLoadedLater[] = {
-    "uxtheme.dll", "dwmapi.dll",  "userenv.dll",  "cryptbase.dll", "propsys.dll",
-    "apphelp.dll", "oleacc.dll",  "ntmarta.dll",  "profapi.dll",   "textshaping.dll",
+    "uxtheme.dll", "dwmapi.dll",   "userenv.dll",  "cryptbase.dll", "propsys.dll",
+    "apphelp.dll", "oleacc.dll",   "ntmarta.dll",  "profapi.dll",   "textshaping.dll",
     "msimg32.dll", "wtsapi32.dll", "riched20.dll", "shfolder.dll"};
 
 std::string OverridesKey(const std::string& program) {
@@ -38,7 +38,8 @@ std::vector<std::string> Imports(const std::string& program) {
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
   if (!dos) return names;
   const size_t nt = static_cast<size_t>(dos->e_lfanew);
-  const auto* file = reinterpret_cast<const IMAGE_FILE_HEADER*>(at(nt + 4, sizeof(IMAGE_FILE_HEADER)));
+  const auto* file =
+      reinterpret_cast<const IMAGE_FILE_HEADER*>(at(nt + 4, sizeof(IMAGE_FILE_HEADER)));
   if (!file) return names;
   const size_t optional = nt + 4 + sizeof(IMAGE_FILE_HEADER);
   const auto* magic = reinterpret_cast<const WORD*>(at(optional, 2));
@@ -53,18 +54,21 @@ std::vector<std::string> Imports(const std::string& program) {
                    at(optional, sizeof(IMAGE_OPTIONAL_HEADER32)))
                    ->DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
-      at(optional + file->SizeOfOptionalHeader, sizeof(IMAGE_SECTION_HEADER) * file->NumberOfSections));
+      at(optional + file->SizeOfOptionalHeader,
+         sizeof(IMAGE_SECTION_HEADER) * file->NumberOfSections));
   if (!sections) return names;
   auto offset_of = [&](DWORD rva) -> size_t {
     for (WORD i = 0; i < file->NumberOfSections; ++i) {
       const IMAGE_SECTION_HEADER& s = sections[i];
-      if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
+      if (rva >= s.VirtualAddress &&
+          rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
         return rva - s.VirtualAddress + s.PointerToRawData;
     }
     return pe.size();
   };
   for (size_t d = offset_of(imports->VirtualAddress);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+    const auto* entry =
+        reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
     if (!entry || entry->Name == 0) break;
     const size_t name = offset_of(entry->Name);
     if (name >= pe.size()) break;
@@ -76,10 +80,10 @@ std::vector<std::string> Imports(const std::string& program) {
 bool Known(const std::string& library) {
   // What Windows 7 and Windows 10 both list as KnownDLLs, and ntdll.
   static const char* const kKnown[] = {
-      "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "difxapi.dll", "gdi32.dll",  "imagehlp.dll",
-      "imm32.dll",    "kernel32.dll", "msctf.dll",   "msvcrt.dll",  "normaliz.dll", "nsi.dll",
-      "ole32.dll",    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",  "sechost.dll", "setupapi.dll",
-      "shell32.dll",  "shlwapi.dll", "user32.dll",   "wldap32.dll", "ws2_32.dll",  "ntdll.dll"};
+      "advapi32.dll", "clbcatq.dll",  "comdlg32.dll", "difxapi.dll", "gdi32.dll",    "imagehlp.dll",
+      "imm32.dll",    "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",
+      "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",  "sechost.dll",  "setupapi.dll",
+      "shell32.dll",  "shlwapi.dll",  "user32.dll",   "wldap32.dll", "ws2_32.dll",   "ntdll.dll"};
   const std::string name = Lower(library);
   return std::find_if(std::begin(kKnown), std::end(kKnown),
                       [&](const char* k) { return name == k; }) != std::end(kKnown);

@@ -37,8 +37,8 @@ class SettingsKeptE2E : public E2E {
   static std::wstring Wallpaper() {
     wchar_t value[2048] = L"";
     DWORD size = sizeof value;
-    RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ,
-                 nullptr, value, &size);
+    RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr,
+                 value, &size);
     return value;
   }
   // The wallpaper the desktop was last given, as the full long path.
@@ -82,9 +82,10 @@ TEST_F(SettingsKeptE2E, EditorsEncodingsAreListedAppliedAndWrittenBackAsTheyWere
       L"; \u043C\u043E\u0438 \u043D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438\r\n"
       L"[OPTIONS]\r\nInterval=30\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
       L"Work=0\r\nLastWallp=";
-  const std::wstring tail = L"\r\n\r\n[Mine]\r\nname=\u58C1\u7EB8 \u0451\u043B\u043A\u0430\r\n\r\n"
-                            L"[Extras]\r\nReapply=0\r\n[FileList]\r\n0=" +
-                            a + L"\r\n1=" + c + L"\r\n2=" + b + L"\r\n";
+  const std::wstring tail =
+      L"\r\n\r\n[Mine]\r\nname=\u58C1\u7EB8 \u0451\u043B\u043A\u0430\r\n\r\n"
+      L"[Extras]\r\nReapply=0\r\n[FileList]\r\n0=" +
+      a + L"\r\n1=" + c + L"\r\n2=" + b + L"\r\n";
   const struct {
     const char* name;
     std::string (*bytes)(const std::wstring&);
@@ -157,8 +158,10 @@ TEST_F(SettingsKeptE2E, AProgramFolderNamedInAnotherScriptReadsAndSavesItsSettin
   const std::wstring program = folder + L"\\veldmuro.exe", settings = folder + L"\\veldmuro.ini";
   ASSERT_TRUE(CopyFileW(WidePath(exe).c_str(), program.c_str(), FALSE));
   const std::string a = Pic("a.bmp"), b = Pic("b.bmp");
-  testutil::WriteBytes(settings, "[OPTIONS]\r\nInterval=45\r\nRunWithWin=1\r\nLastWallp=1\r\n"
-                                 "[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n");
+  testutil::WriteBytes(settings,
+                       "[OPTIONS]\r\nInterval=45\r\nRunWithWin=1\r\nLastWallp=1\r\n"
+                       "[FileList]\r\n0=" +
+                           a + "\r\n1=" + b + "\r\n");
   Program p(program, L"");
   HWND w = WaitVisible(p);
   ASSERT_TRUE(w);
@@ -175,8 +178,10 @@ TEST_F(SettingsKeptE2E, AProgramFolderNamedInAnotherScriptReadsAndSavesItsSettin
 
 TEST_F(SettingsKeptE2E, ASettingsFileHeldByAnotherProgramIsWaitedForAndNeverWrittenOver) {
   const std::string a = Pic("a.bmp"), b = Pic("b.bmp"), c = Pic("c.bmp");
-  const std::string old = "[OPTIONS]\r\nInterval=30\r\nRunWithWin=1\r\nLastWallp=2\r\n"
-                          "[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n";
+  const std::string old =
+      "[OPTIONS]\r\nInterval=30\r\nRunWithWin=1\r\nLastWallp=2\r\n"
+      "[FileList]\r\n0=" +
+      a + "\r\n1=" + b + "\r\n2=" + c + "\r\n";
   testutil::WriteBytes(ini, old);
   auto hold = [&] {
     return CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -208,7 +213,8 @@ TEST_F(SettingsKeptE2E, ASettingsFileHeldByAnotherProgramIsWaitedForAndNeverWrit
     Program p(exe, "");
     HWND w = WaitVisible(p);
     ASSERT_TRUE(w);
-    EXPECT_NE(WindowText(Control(w, "Label3")).find(L"\u043D\u0435 \u043F\u0440\u043E\u0447\u0438\u0442\u0430\u043D"),
+    EXPECT_NE(WindowText(Control(w, "Label3"))
+                  .find(L"\u043D\u0435 \u043F\u0440\u043E\u0447\u0438\u0442\u0430\u043D"),
               std::wstring::npos)
         << "the status line says the file was not read";
     CloseHandle(held);

@@ -78,7 +78,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::wstring& path, const std::string& data) {
-  HANDLE f = CreateFileW(files::SystemForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE f = CreateFileW(files::SystemForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         0, nullptr);
   DWORD put = 0;
   if (f != INVALID_HANDLE_VALUE) {
     WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &put, nullptr);
@@ -87,8 +88,8 @@ void WriteBytes(const std::wstring& path, const std::string& data) {
 }
 
 std::string ReadBytes(const std::wstring& path) {
-  HANDLE f = CreateFileW(files::SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f = CreateFileW(files::SystemForm(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "";
   std::string data;
   char buf[4096];

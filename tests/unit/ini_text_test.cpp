@@ -162,12 +162,15 @@ TEST(IniTextUtf16, IsReadAndWrittenBackInItsOwnEncoding) {
 TEST(IniTextEncodings, EachIsReadAndWrittenBackInItsOwnEncodingOnlyChangesDiffering) {
   // What editors save today, holding Cyrillic and Chinese names, someone's own
   // section and a line without its CR.
-  const std::string text = U8(u8"; мои настройки 壁纸\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
-                              u8"名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
-  const std::string changed = U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=60\r\n"
-                                 u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=D:\\б.bmp\r\n");
-  const std::string as_read = U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=30\r\n"
-                                 u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
+  const std::string text =
+      U8(u8"; мои настройки 壁纸\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
+         u8"名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
+  const std::string changed =
+      U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=60\r\n"
+         u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=D:\\б.bmp\r\n");
+  const std::string as_read =
+      U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=30\r\n"
+         u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
   using E = IniText::Encoding;
   struct Case {
     E encoding;
@@ -199,9 +202,9 @@ TEST(IniTextEncodings, EachIsReadAndWrittenBackInItsOwnEncodingOnlyChangesDiffer
 TEST(IniTextEncodings, EightBitTextStaysEightBit) {
   // Code page 1251 Russian (a letter byte after a letter byte), ASCII alone,
   // and UTF-8 broken by one stray byte are all the file's own 8-bit form.
-  for (const std::string file : {std::string("[FileList]\r\n0=C:\\\xF4\xEE\xF2\xEE\\a.jpg\r\n"),
-                                 std::string("[OPTIONS]\r\nInterval=5\r\n"),
-                                 std::string("[Mine]\r\nx=\xD0\x96\xFF\r\n")}) {
+  for (const std::string file :
+       {std::string("[FileList]\r\n0=C:\\\xF4\xEE\xF2\xEE\\a.jpg\r\n"),
+        std::string("[OPTIONS]\r\nInterval=5\r\n"), std::string("[Mine]\r\nx=\xD0\x96\xFF\r\n")}) {
     IniText ini = IniText::Parse(file);
     EXPECT_EQ(ini.TextEncoding(), IniText::Encoding::kAnsi);
     EXPECT_EQ(ini.Serialize(), file);
@@ -211,8 +214,7 @@ TEST(IniTextEncodings, EightBitTextStaysEightBit) {
 TEST(IniTextEncodings, AnEntryIsReadWholeUpToTheLongestPath) {
   const std::string entry = "C:\\" + std::string(IniText::kMaxEntry - 3, 'p');
   const std::string quoted = entry.substr(0, 3000);
-  const IniText ini =
-      IniText::Parse("[FileList]\r\n0=" + entry + "x\r\n1=\"" + quoted + "\"\r\n");
+  const IniText ini = IniText::Parse("[FileList]\r\n0=" + entry + "x\r\n1=\"" + quoted + "\"\r\n");
   EXPECT_TRUE(ini.ReadString("FileList", "0", "") == entry.substr(0, IniText::kMaxValue));
   EXPECT_TRUE(ini.ReadString("FileList", "0", "", IniText::kMaxEntry) == entry);
   EXPECT_TRUE(ini.ReadString("FileList", "1", "", IniText::kMaxEntry) == quoted);
@@ -225,17 +227,19 @@ TEST(Utf8, WellFormedTextBeyondAsciiLooksLikeUtf8) {
   } cases[] = {
       {"", false},
       {"plain ascii", false},
-      {"\xD0\x96", true},                   // Ж
-      {"a\xE5\xA3\x81" "b", true},
+      {"\xD0\x96", true},  // Ж
+      {"a\xE5\xA3\x81"
+       "b",
+       true},
       {"\xF0\x9F\x98\x80", true},           // an emoji
       {"\xF4\x8F\xBF\xBF", true},           // the last code point
       {"\xF4\x90\x80\x80", false},          // past it
-      {"\xC0\xAF", false},                   // overlong
-      {"\xE0\x80\xAF", false},               // overlong
-      {"\xED\xA0\x80", false},               // a surrogate
-      {"\xD0", false},                       // cut short
+      {"\xC0\xAF", false},                  // overlong
+      {"\xE0\x80\xAF", false},              // overlong
+      {"\xED\xA0\x80", false},              // a surrogate
+      {"\xD0", false},                      // cut short
       {"\xCF\xF0\xE8\xE2\xE5\xF2", false},  // "Привет" in code page 1251
-      {"\xC3\xA9t\xE9", false},              // one stray byte spoils the whole
+      {"\xC3\xA9t\xE9", false},             // one stray byte spoils the whole
   };
   for (const Case& c : cases) EXPECT_EQ(utf16::LooksUtf8(c.bytes), c.utf8) << c.bytes;
   EXPECT_EQ(utf16::BeToUtf8(std::string("\0A\x04\x16", 4)), "A\xD0\x96");

@@ -20,9 +20,9 @@ TEST(PathRules, AnEntryResolvesAsTheFileSystemWouldFindIt) {
       {"C:\\pics\\a.bmp.", "", "C:\\pics\\a.bmp"},
       {"C:\\pics\\a.bmp . .", "", "C:\\pics\\a.bmp"},
       {"pics/a.jpg", "E:\\V", "E:\\V\\pics\\a.jpg"},
-      {"C:pics\\a.jpg", "E:\\V", "C:pics\\a.jpg"},   // that drive's own folder: as it is
+      {"C:pics\\a.jpg", "E:\\V", "C:pics\\a.jpg"},          // that drive's own folder: as it is
       {"\\\\?\\C:\\a.bmp.", "E:\\V", "\\\\?\\C:\\a.bmp."},  // taken literally
-      {"pics\\a.jpg", "", "pics\\a.jpg"},          // no base: as it is
+      {"pics\\a.jpg", "", "pics\\a.jpg"},                   // no base: as it is
   };
   for (const Case& c : cases) EXPECT_EQ(paths::Resolve(c.entry, c.base), c.file) << c.entry;
 }

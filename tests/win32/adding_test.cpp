@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 
 class Adding : public FormTest {
  protected:
-  Strings choose;  // what the picture dialog returns; empty for Cancel
+  Strings choose;         // what the picture dialog returns; empty for Cancel
   bool too_many = false;  // the dialog could not hand over every chosen name
   int dialogs = 0;
   DWORD options = 0;

@@ -194,9 +194,9 @@ TEST(IniFileObject, EntriesOfTheLongestPathAndNamesBeyondTheCodePageInEveryEncod
                             L"\r\n3=\u0444.bmp\r\n";
   auto utf8 = [](const std::wstring& w) {
     std::string s(w.size() * 3, '\0');
-    s.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()),
-                                                     s.data(), static_cast<int>(s.size()), nullptr,
-                                                     nullptr)));
+    s.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(),
+                            static_cast<int>(s.size()), nullptr, nullptr)));
     return s;
   };
   auto units = [](const std::wstring& w, bool big) {

@@ -181,8 +181,8 @@ namespace {
 // from the middle on can no longer be read.
 void LoseSecondHalf(std::string_view bytes) {
   DWORD old = 0;
-  VirtualProtect(const_cast<char*>(bytes.data()) + bytes.size() / 2, bytes.size() - bytes.size() / 2,
-                 PAGE_NOACCESS, &old);
+  VirtualProtect(const_cast<char*>(bytes.data()) + bytes.size() / 2,
+                 bytes.size() - bytes.size() / 2, PAGE_NOACCESS, &old);
 }
 struct MediumGoes {
   MediumGoes() { files::MappedFile::after_map = LoseSecondHalf; }
@@ -195,7 +195,8 @@ TEST_F(PictureLoad, APictureWhoseMediumGoesMidReadIsUnreadableNotACrash) {
   // Noise, so that every format's file runs to many pages.
   picture::Pixels pixels = fixtures::MakePixels(640, 480);
   uint32_t seed = 12345;
-  for (uint8_t& b : pixels.data) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (uint8_t& b : pixels.data)
+    b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
   pic.formats = {.png = true, .webp = true};
   const std::string cases[] = {
       Write("photo.jpg", fixtures::EncodeJpeg(pixels, 95)),
