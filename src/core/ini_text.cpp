@@ -171,8 +171,11 @@ std::string IniText::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def, size_t max) const {
   if (key.empty()) return {};
   std::optional<std::string> found = Find(section, key);
-  std::string v = ProfileValue(found ? std::string_view(*found) : def, max);
-  if (Unicode()) {
+  bool cut = false;
+  std::string v = ProfileValue(found ? std::string_view(*found) : def, max, &cut);
+  // A value the file holds as it is (even bytes that are no UTF-8) comes back
+  // whole; only a cut one could end inside a character.
+  if (Unicode() && cut) {
     // Held as UTF-8, a value cut at the limit must not end inside a character.
     size_t lead = v.size();
     while (lead > 0 && v.size() - lead < 4 &&
@@ -187,10 +190,11 @@ std::string IniText::ReadString(std::string_view section, std::string_view key,
   return v;
 }
 
-std::string IniText::ProfileValue(std::string_view v, size_t max) {
+std::string IniText::ProfileValue(std::string_view v, size_t max, bool* cut) {
   bool quoted = v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
   if (quoted) v.remove_prefix(1);
   const size_t rest = v.size();
+  if (cut) *cut = rest > max + (quoted ? 1 : 0);
   v = v.substr(0, max);
   // The closing mark goes whenever the rest fits the reader's buffer with its
   // terminator, even when the cut has already dropped it.

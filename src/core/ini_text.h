@@ -39,8 +39,10 @@ class IniText {
   // default when missing.
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
                          size_t max = kMaxValue) const;
-  // A stored value (or a default) as a read gives it back.
-  static std::string ProfileValue(std::string_view stored, size_t max = kMaxValue);
+  // A stored value (or a default) as a read gives it back; `cut` tells whether
+  // anything of it was left out.
+  static std::string ProfileValue(std::string_view stored, size_t max = kMaxValue,
+                                  bool* cut = nullptr);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
