@@ -39,9 +39,8 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
   if (current < 0 || ListBox1.Get(current) != path) return false;
   // What the program can draw itself: a page or a missing file it cannot.
   auto usable = [this](int i) {
-    const std::string entry = ListBox1.Get(i);
-    return picture::Decodable(picture::FormatOf(FileOf(entry), extras_.formats)) &&
-           files::FileExists(FileOf(entry));
+    const std::string file = FileOf(ListBox1.Get(i));
+    return picture::Decodable(picture::FormatOf(file, extras_.formats)) && files::FileExists(file);
   };
   if (!usable(current)) return false;
   // The order in force: the rest of the shuffled round, then the list's.

@@ -69,7 +69,11 @@ TEST_F(KeyboardE2E, TabWalksTheControlsEnterPressesAButtonAndCollapsingDropsTheF
   ASSERT_TRUE(WaitHeight(w, 89));
   EXPECT_NE(testutil::FocusOf(w), list);
   ASSERT_TRUE(Press("Down"));
-  EXPECT_TRUE(testutil::HoldsFor([&] { return Current(list) == current; }, 1000));
+  // Keys are taken in order: once the Tab after it has moved the focus, the
+  // Down has been handled.
+  const HWND before = testutil::FocusOf(w);
+  ASSERT_NE(PressAndFollow(w, "Tab", before), before);
+  EXPECT_EQ(Current(list), current);
 
   // Alt+F4 is the system's close command: the program closes as it always did.
   ASSERT_TRUE(Press("alt+F4"));

@@ -187,11 +187,12 @@ TEST_F(SettingsKeptE2E, ASettingsFileHeldByAnotherProgramIsWaitedForAndNeverWrit
     return CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   };
   {
-    // Let go a moment after the start, as a sync client does: read as always.
+    // Let go once the program is starting (its window is made just before
+    // the settings are read), as a sync client does: read as always.
     HANDLE held = hold();
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::thread release([held] {
-      Sleep(1000);
+      WaitFor([] { return FindWindowW(L"TForm1", nullptr) != nullptr; });
       CloseHandle(held);
     });
     Program p(exe, "");

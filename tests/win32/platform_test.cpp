@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "process_util.h"
 #include "test_util.h"
 
 using testutil::RegValue;
@@ -204,8 +205,7 @@ TEST(FileDialogs, ManyChosenNamesComeThroughWholeFromTheRealDialog) {
   d.Options = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
   std::thread user([&] {
     HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !(dialog = OwnDialog()); ++i) Sleep(50);
-    if (!dialog) return;
+    if (!testutil::WaitFor([&] { return (dialog = OwnDialog()) != nullptr; })) return;
     HWND name = GetDlgItem(dialog, 0x47C);
     if (HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
