@@ -143,6 +143,38 @@ Pixels Reducer::Finish() {
   return std::move(out_);
 }
 
+namespace {
+// The part `shown` of `from` stretched to `full` (no smaller than `from`), by
+// the pixels' centres: a target pixel t lies at (t + 0.5) * source / full - 0.5
+// in the source, in 1/256ths, between its two nearest pixels.
+Pixels Stretched(const Pixels& from, Size full, Rect shown) {
+  Pixels out;
+  if (!out.Allocate(shown.width, shown.height)) return {};
+  auto map = [](int t, int tn, int sn) {
+    int64_t v = ((2 * int64_t{t} + 1) * sn * 256) / (2 * int64_t{tn}) - 128;
+    return std::clamp<int64_t>(v, 0, (int64_t{sn} - 1) * 256);
+  };
+  for (int y = 0; y < shown.height; ++y) {
+    const int64_t fy = map(shown.top + y, full.height, from.height);
+    const int y0 = static_cast<int>(fy >> 8), y1 = std::min(y0 + 1, from.height - 1);
+    const int wy = static_cast<int>(fy & 255);
+    const uint8_t *r0 = from.Row(y0), *r1 = from.Row(y1);
+    uint8_t* o = out.Row(y);
+    for (int x = 0; x < shown.width; ++x) {
+      const int64_t fx = map(shown.left + x, full.width, from.width);
+      const int x0 = static_cast<int>(fx >> 8), x1 = std::min(x0 + 1, from.width - 1);
+      const int wx = static_cast<int>(fx & 255);
+      for (int c = 0; c < 3; ++c) {
+        const int top = r0[x0 * 3 + c] * (256 - wx) + r0[x1 * 3 + c] * wx;
+        const int bottom = r1[x0 * 3 + c] * (256 - wx) + r1[x1 * 3 + c] * wx;
+        o[x * 3 + c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+      }
+    }
+  }
+  return out;
+}
+}  // namespace
+
 Pixels Resize(const Pixels& src, Size target) {
   // Shrink first where the target is smaller, so no pixel of the source is
   // skipped, then stretch what is left.
@@ -157,31 +189,7 @@ Pixels Resize(const Pixels& src, Size target) {
     from = &shrunk;
   }
   if (mid == target) return from == &src ? src : shrunk;
-  Pixels out;
-  if (!out.Allocate(target.width, target.height)) return {};
-  // Pixel centres line up: target x maps to (x + 0.5) * sw / tw - 0.5, in 1/256ths.
-  auto map = [](int t, int tn, int sn) {
-    int64_t v = ((2 * int64_t{t} + 1) * sn * 256) / (2 * int64_t{tn}) - 128;
-    return std::clamp<int64_t>(v, 0, (int64_t{sn} - 1) * 256);
-  };
-  for (int y = 0; y < target.height; ++y) {
-    const int64_t fy = map(y, target.height, from->height);
-    const int y0 = static_cast<int>(fy >> 8), y1 = std::min(y0 + 1, from->height - 1);
-    const int wy = static_cast<int>(fy & 255);
-    const uint8_t *r0 = from->Row(y0), *r1 = from->Row(y1);
-    uint8_t* o = out.Row(y);
-    for (int x = 0; x < target.width; ++x) {
-      const int64_t fx = map(x, target.width, from->width);
-      const int x0 = static_cast<int>(fx >> 8), x1 = std::min(x0 + 1, from->width - 1);
-      const int wx = static_cast<int>(fx & 255);
-      for (int c = 0; c < 3; ++c) {
-        const int top = r0[x0 * 3 + c] * (256 - wx) + r0[x1 * 3 + c] * wx;
-        const int bottom = r1[x0 * 3 + c] * (256 - wx) + r1[x1 * 3 + c] * wx;
-        o[x * 3 + c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
-      }
-    }
-  }
-  return out;
+  return Stretched(*from, target, WholeOf(target));
 }
 
 Rect CornerPart(Size full, Size most) {
@@ -248,18 +256,30 @@ Pixels Compose(const Pixels& pixels, Size screen, const Scaled& at, const uint8_
     for (int x = 0; x < screen.width; ++x) std::copy_n(background, 3, row + x * 3);
   }
   if (x0 >= x1 || y0 >= y1) return out;
-  const int sx = static_cast<int>(int64_t{x0 - at.left} * pixels.width / at.width);
-  const int sy = static_cast<int>(int64_t{y0 - at.top} * pixels.height / at.height);
-  const int sw = std::max(1, static_cast<int>(int64_t{x1 - x0} * pixels.width / at.width));
-  const int sh = std::max(1, static_cast<int>(int64_t{y1 - y0} * pixels.height / at.height));
-  // Where all of it shows (stretched, fit) it is scaled as it is, not copied.
-  Pixels part;
-  const Size kept{std::min(sw, pixels.width - sx), std::min(sh, pixels.height - sy)};
-  const bool whole = kept == Size{pixels.width, pixels.height};
-  if (!whole && !part.Allocate(kept.width, kept.height)) return {};
-  for (int y = 0; !whole && y < part.height; ++y)
-    std::copy_n(pixels.Row(sy + y) + sx * 3, part.width * 3, part.Row(y));
-  const Pixels shown = Resize(whole ? pixels : part, {x1 - x0, y1 - y0});
+  const Rect on_screen{x0 - at.left, y0 - at.top, x1 - x0, y1 - y0};
+  Pixels shown;
+  if (at.width >= pixels.width && at.height >= pixels.height) {
+    // Enlarged: each screen pixel from its own point of the source, so a part
+    // cut from a small picture lies where the whole would.
+    shown = Stretched(pixels, {at.width, at.height}, on_screen);
+  } else {
+    // Reduced: the source pixels under the screen, averaged down (a part cut
+    // to whole source pixels is off by less than a screen pixel). Where all of
+    // it shows (stretched, fit) it is scaled as it is, not copied.
+    const int sx = static_cast<int>(int64_t{on_screen.left} * pixels.width / at.width);
+    const int sy = static_cast<int>(int64_t{on_screen.top} * pixels.height / at.height);
+    const int sw =
+        std::max(1, static_cast<int>(int64_t{on_screen.width} * pixels.width / at.width));
+    const int sh =
+        std::max(1, static_cast<int>(int64_t{on_screen.height} * pixels.height / at.height));
+    Pixels part;
+    const Size kept{std::min(sw, pixels.width - sx), std::min(sh, pixels.height - sy)};
+    const bool whole = kept == Size{pixels.width, pixels.height};
+    if (!whole && !part.Allocate(kept.width, kept.height)) return {};
+    for (int y = 0; !whole && y < part.height; ++y)
+      std::copy_n(pixels.Row(sy + y) + sx * 3, part.width * 3, part.Row(y));
+    shown = Resize(whole ? pixels : part, {on_screen.width, on_screen.height});
+  }
   if (shown.data.empty()) return {};
   for (int y = 0; y < shown.height; ++y)
     std::copy_n(shown.Row(y), shown.width * 3, out.Row(y0 + y) + x0 * 3);
@@ -813,12 +833,15 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
       cropping ? Size{crop.width, crop.height} : ReducedSize(result.size, cover_for);
   // A part is decoded from even coordinates (where the half-size chroma lines
   // up) with a few pixels more on each side, as smooth chroma upsampling takes
-  // the pixels beside its edge; only the part is kept.
+  // the pixels beside its edge; only the part is kept. A filtered alpha plane
+  // predicts each row's first pixel from the row above, which libwebp's crop
+  // never decodes, so a picture with alpha is decoded from its first row.
+  const bool alpha = config.input.has_alpha != 0;
   Rect decoded{0, 0, target.width, target.height};
   if (cropping) {
     const int margin = 4;
     const int left = std::max(crop.left - margin, 0) & ~1,
-              top = std::max(crop.top - margin, 0) & ~1;
+              top = alpha ? 0 : std::max(crop.top - margin, 0) & ~1;
     const Rect wider{left, top, crop.left + crop.width + margin - left,
                      crop.top + crop.height + margin - top};
     decoded = CropOf(result.size, [wider](Size) { return wider; });
@@ -832,7 +855,6 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
     config.options.scaled_width = target.width;
     config.options.scaled_height = target.height;
   }
-  const bool alpha = config.input.has_alpha != 0;
   const bool direct = !alpha && !cropping;  // straight into the pixels
   std::vector<uint8_t> bgra;
   Pixels& px = result.pixels;
@@ -933,6 +955,7 @@ bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& o
   l.compression = compression;
   l.offset = offset;
   l.stride = static_cast<size_t>(stride);
+  l.packed = rle ? image_size : 0;
   // Colours for the plain kinds that need them; what the file lacks stays black.
   // In 64 bits: a header size near 4 GiB must not wrap a 32-bit offset round
   // to before the buffer.
@@ -956,9 +979,10 @@ bool ParseBmp(const uint8_t* data, size_t size, uint64_t file_size, BmpLayout& o
   return true;
 }
 
-bool BmpLayout::Plain() const {
+bool BmpLayout::ReadHere() const {
   if (compression == 0)
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (compression == 1 || compression == 2) return bits == (compression == 1 ? 8 : 4);
   return compression == 3 && (bits == 16 || bits == 32);
 }
 
@@ -1009,11 +1033,91 @@ void BmpRowToBgr(const BmpLayout& l, const uint8_t* in, uint8_t* out, const Chan
   }
 }
 
+// The bytes of run-length data, a block at a time; zero past their end.
+class PackedBytes {
+ public:
+  PackedBytes(const ReadAt& read, uint64_t offset, uint64_t size)
+      : read_(read), at_(offset), left_(size) {}
+  bool Next(uint8_t& b) {
+    if (next_ == block_.size()) {
+      if (left_ == 0) return false;
+      block_.resize(static_cast<size_t>(std::min<uint64_t>(left_, 1 << 16)));
+      if (!read_(at_, block_.data(), block_.size())) {
+        failed_ = true;
+        left_ = 0;
+        return false;
+      }
+      at_ += block_.size(), left_ -= block_.size(), next_ = 0;
+    }
+    b = block_[next_++];
+    return true;
+  }
+  uint8_t Next() {
+    uint8_t b = 0;
+    Next(b);
+    return b;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  const ReadAt& read_;
+  uint64_t at_, left_;
+  std::vector<uint8_t> block_;
+  size_t next_ = 0;
+  bool failed_ = false;
+};
+
+// Run-length BMP data (4 or 8 bits) into rows of palette indices, stored row
+// by stored row, each handed to `done` once no more can reach it. What the
+// data never sets (after an early end of line or bitmap, or a jump) is index 0;
+// what lies past the picture's edge is dropped.
+template <typename Done>
+bool UnpackRle(const BmpLayout& l, PackedBytes& in, std::vector<uint8_t>& row, Done done) {
+  const int w = l.size.width, rows = l.size.height;
+  const bool four = l.compression == 2;
+  int x = 0, stored = 0;
+  row.assign(static_cast<size_t>(w), 0);
+  auto next_row = [&] {
+    done(stored++, row.data());
+    std::fill(row.begin(), row.end(), uint8_t{0});
+    x = 0;
+  };
+  auto put = [&](uint8_t index) {
+    if (x < w) row[static_cast<size_t>(x++)] = index;
+  };
+  uint8_t count = 0;
+  while (stored < rows && in.Next(count)) {
+    const uint8_t value = in.Next();
+    if (count > 0) {  // a run: one index, or two alternating
+      for (int i = 0; i < count; ++i)
+        put(four ? static_cast<uint8_t>(i % 2 ? value & 15 : value >> 4) : value);
+    } else if (value == 0) {
+      next_row();
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {  // a jump right and up
+      const int dx = in.Next(), dy = in.Next(), from = x;
+      for (int i = 0; i < dy && stored < rows; ++i) next_row();
+      x = std::min(from + dx, w);
+    } else {  // literal indices, padded to a whole word
+      const int bytes = four ? (value + 1) / 2 : value;
+      for (int i = 0, b = 0; i < value; ++i) {
+        if (!four || i % 2 == 0) b = in.Next();
+        put(four ? static_cast<uint8_t>(i % 2 ? b & 15 : b >> 4) : static_cast<uint8_t>(b));
+      }
+      if (bytes % 2) in.Next();
+    }
+  }
+  if (in.Failed()) return false;
+  while (stored < rows) next_row();
+  return true;
+}
+
 }  // namespace
 
 bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for, Decoded& out,
                std::string& error, const CropFor& crop_for) {
-  if (!l.Plain()) {
+  if (!l.ReadHere()) {
     error = "Bitmap kind not read here";
     return false;
   }
@@ -1023,6 +1127,26 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
   if (!sink.Start(l.size, cover_for, crop_for, true)) {
     error = "Picture too large";
     return false;
+  }
+  if (l.compression == 1 || l.compression == 2) {
+    // Run-length data holds no row's place: it is read through, every row.
+    BmpLayout indices = l;
+    indices.bits = 8;
+    const Channel none[3] = {Channel(0), Channel(0), Channel(0)};
+    PackedBytes in(read, l.offset, l.packed);
+    std::vector<uint8_t> row;
+    const bool read_all = UnpackRle(l, in, row, [&](int stored, const uint8_t* index) {
+      const int y = l.top_down ? stored : l.size.height - 1 - stored;
+      BmpRowToBgr(indices, index, sink.Row(y), none);
+      sink.Done(y);
+    });
+    if (!read_all) {
+      error = "Bitmap file cannot be read";
+      return false;
+    }
+    result.pixels = sink.Finish();
+    out = std::move(result);
+    return true;
   }
   const Channel ch[3] = {Channel(l.masks[0]), Channel(l.masks[1]), Channel(l.masks[2])};
   const int rows_per_band = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / l.stride));

@@ -125,10 +125,12 @@ struct BmpLayout {
   uint32_t compression = 0;      // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields, ...
   uint64_t offset = 0;           // of the pixel data
   size_t stride = 0;             // bytes per stored row
+  uint64_t packed = 0;           // bytes of run-length data
   std::vector<uint8_t> palette;  // blue, green, red per entry
   uint32_t masks[3] = {};        // red, green, blue, for 16 and 32 bits
-  // Whether DecodeBmp reads it (every uncompressed kind); else only the system can.
-  bool Plain() const;
+  // Whether DecodeBmp reads it (every uncompressed kind, and run-length 4 and
+  // 8 bits); else only the system can.
+  bool ReadHere() const;
 };
 // The headers are the file's first bytes (at least 14 + the header's size, plus
 // the masks and the palette when there are any; more does no harm).
@@ -139,7 +141,7 @@ inline constexpr size_t kBmpHeadMax = 14 + 124 + 12 + 256 * 4;
 
 // Reads `size` bytes at `offset` of the file; false when it cannot.
 using ReadAt = std::function<bool(uint64_t offset, uint8_t* buf, size_t size)>;
-// The pixels of a plain BMP, read a band of rows at a time, reduced on the way to
+// The pixels of a BMP it reads, a band of rows at a time, reduced on the way to
 // `cover_for`'s size when the picture is larger, or only the rows of
 // `crop_for`'s part.
 bool DecodeBmp(const BmpLayout& layout, const ReadAt& read, const CoverFor& cover_for, Decoded& out,

@@ -158,7 +158,7 @@ bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for
   // time, reduced on the way, so a large picture is never held whole.
   files::ReadOnlyFile file(path);
   picture::BmpLayout layout;
-  if (!ReadLayout(file, layout, error) || !layout.Plain()) return false;
+  if (!ReadLayout(file, layout, error) || !layout.ReadHere()) return false;
   auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
   return picture::DecodeBmp(layout, read, cover_for, out, error, crop_for);
 }

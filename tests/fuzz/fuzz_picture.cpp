@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     picture::BmpLayout layout;
     const bool parsed = picture::ParseBmp(data, size, size, layout, error);
     if (!parsed && error.empty()) std::abort();  // every refusal says why
-    if (parsed && layout.Plain()) {
+    if (parsed && layout.ReadHere()) {
       auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
         if (at > size || n > size - at) return false;
         std::memcpy(buf, data + at, n);

@@ -85,13 +85,36 @@ std::string EncodePng(const picture::Pixels& px, PngKind kind, const AlphaAt& al
   return out;
 }
 
-std::string EncodeWebp(const picture::Pixels& px, bool lossless, const AlphaAt& alpha) {
+std::string EncodeWebp(const picture::Pixels& px, bool lossless, const AlphaAt& alpha,
+                       bool filtered_alpha) {
   std::vector<uint8_t> bgra;
   for (int y = 0; y < px.height; ++y)
     for (int x = 0; x < px.width; ++x) {
       const uint8_t* p = px.Row(y) + x * 3;
       bgra.insert(bgra.end(), {p[0], p[1], p[2], alpha ? alpha(x, y) : uint8_t{255}});
     }
+  if (filtered_alpha) {
+    WebPConfig config;
+    WebPPicture picture;
+    WebPMemoryWriter writer;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
+      throw std::runtime_error("WebP fixture failed");
+    config.quality = 90;
+    config.alpha_filtering = 2;
+    picture.width = px.width;
+    picture.height = px.height;
+    picture.use_argb = 1;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool ok =
+        WebPPictureImportBGRA(&picture, bgra.data(), px.width * 4) && WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    std::string out(reinterpret_cast<char*>(writer.mem), writer.size);
+    WebPMemoryWriterClear(&writer);
+    if (!ok) throw std::runtime_error("WebP fixture failed");
+    return out;
+  }
   uint8_t* data = nullptr;
   const size_t size =
       lossless ? WebPEncodeLosslessBGRA(bgra.data(), px.width, px.height, px.width * 4, &data)
@@ -204,6 +227,21 @@ std::string MakeBmp(const BmpKind& k, int w, int h, const std::vector<Colour>& p
       }
     }
   }
+  return f;
+}
+
+std::string MakeRleBmp(int bits, int w, int h, const std::vector<Colour>& palette,
+                       const std::string& packed) {
+  std::string f = MakeBmp({"rle", bits, bits == 8 ? 1u : 2u, false, {}}, w, h, palette,
+                          [](int, int) { return 0u; });
+  const size_t offset = 14 + 40 + palette.size() * 4;
+  f.resize(offset);
+  f += packed;
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(34, static_cast<uint32_t>(packed.size()));
   return f;
 }
 

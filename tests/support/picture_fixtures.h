@@ -49,8 +49,10 @@ std::string EncodePng(const picture::Pixels& pixels, PngKind kind = {},
                       const AlphaAt& alpha = nullptr);
 
 // A still WebP of `pixels`, lossless or lossy, with alpha from `alpha` when given.
-std::string EncodeWebp(const picture::Pixels& pixels, bool lossless,
-                       const AlphaAt& alpha = nullptr);
+// `filtered_alpha` has a lossy picture's alpha plane predicted from its
+// neighbours (the encoder's best filter), as cwebp often writes it.
+std::string EncodeWebp(const picture::Pixels& pixels, bool lossless, const AlphaAt& alpha = nullptr,
+                       bool filtered_alpha = false);
 
 // A BMP of a given kind: palette kinds store indices into `palette`, packed kinds
 // store values packed with `masks`; `stored(x, y)` gives what pixel (x, y) holds.
@@ -64,6 +66,11 @@ struct BmpKind {
 using Colour = std::array<int, 3>;  // blue, green, red
 std::string MakeBmp(const BmpKind& kind, int w, int h, const std::vector<Colour>& palette,
                     const std::function<uint32_t(int x, int y)>& stored);
+
+// A run-length BMP (`bits` 8 or 4) of w x h whose compressed pixel data is
+// `packed`, as the format codes it: runs, escapes, literals.
+std::string MakeRleBmp(int bits, int w, int h, const std::vector<Colour>& palette,
+                       const std::string& packed);
 
 }  // namespace fixtures
 

@@ -29,6 +29,12 @@ uint8_t VaryingAlpha(int x, int y) {
   return static_cast<uint8_t>(x == 0 ? 0 : x == 1 ? 255 : (x * 37 + y * 11) % 256);
 }
 
+// Alpha that is nowhere fully clear, alike along a row and unlike the row
+// above: an encoder's best filter for it predicts each pixel from its left.
+uint8_t RowAlpha(int x, int y) {
+  return static_cast<uint8_t>(255 - (y * 37 + x / 8) % 150);
+}
+
 std::array<int, 3> PixelAt(const picture::Pixels& px, int x, int y) {
   const uint8_t* p = px.Row(y) + x * 3;
   return {p[0], p[1], p[2]};
@@ -402,6 +408,90 @@ TEST(BmpDecode, EveryPlainKindGivesItsColours) {
       EXPECT_EQ(PixelAt(d.pixels, x, y)[0], (x + y) % 2 ? 255 : 0) << x << "," << y;
 }
 
+TEST(BmpDecode, RunLengthKindsGiveTheirColours) {
+  // Four colours of a 6 x 4 picture; each case's data and the palette indices
+  // it gives, top row first ('.' is what the data never sets: index 0).
+  const std::vector<Colour> palette = {{0, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    int bits;
+    std::string packed;
+    const char* want;
+  } cases[] = {
+      {"8 bits: runs and an end of line per row", 8,
+       "\x06\x01\x00\x00"s
+       "\x03\x02\x03\x03\x00\x00"s
+       "\x06\x03\x00\x00"s
+       "\x02\x01\x04\x02\x00\x01"s,
+       "112222"
+       "333333"
+       "222333"
+       "111111"},
+      {"8 bits: literals, an odd count padded to a word", 8,
+       "\x00\x03\x01\x02\x03\x00\x03\x03\x00\x00"s
+       "\x00\x04\x03\x02\x01\x01\x02\x02\x00\x00"s
+       "\x06\x02\x00\x00"s
+       "\x06\x01\x00\x01"s,
+       "111111"
+       "222222"
+       "321122"
+       "123333"},
+      {"8 bits: a jump, an early end of line and of the picture", 8,
+       "\x02\x01\x00\x02\x03\x01\x01\x03\x00\x00"s
+       "\x01\x02\x00\x01"s,
+       "......"
+       "2....."
+       ".....3"
+       "11...."},
+      {"8 bits: runs past the edge are cut at it", 8,
+       "\x09\x01\x00\x00"s
+       "\x00\x08\x02\x02\x02\x02\x02\x02\x02\x02\x00\x00"s
+       "\x06\x03\x00\x00"s
+       "\x06\x01\x00\x01"s,
+       "111111"
+       "333333"
+       "222222"
+       "111111"},
+      {"4 bits: runs alternate their two indices", 4,
+       "\x06\x12\x00\x00"s
+       "\x06\x33\x00\x00"s
+       "\x05\x21\x00\x00"s
+       "\x06\x23\x00\x01"s,
+       "232323"
+       "21212."
+       "333333"
+       "121212"},
+      {"4 bits: literals of odd counts, padded to a word", 4,
+       "\x00\x03\x12\x30\x03\x22\x00\x00"s
+       "\x00\x05\x32\x13\x20\x00\x01\x10\x00\x00"s
+       "\x06\x11\x00\x01"s,
+       "......"
+       "111111"
+       "321321"
+       "123222"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = fixtures::MakeRleBmp(c.bits, 6, 4, palette, c.packed);
+    Decoded d;
+    ASSERT_TRUE(DecodeBmpFile(file, d));
+    ASSERT_EQ(d.size, (Size{6, 4}));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const char w = c.want[y * 6 + x];
+        const Colour colour = palette[w == '.' ? 0 : static_cast<size_t>(w - '0')];
+        EXPECT_EQ(PixelAt(d.pixels, x, y), colour) << x << "," << y;
+      }
+  }
+  // Cut short: the rows it never reached are index 0, not garbage.
+  const std::string cut = fixtures::MakeRleBmp(8, 6, 4, palette, "\x06\x01"s);
+  Decoded d;
+  ASSERT_TRUE(DecodeBmpFile(cut, d));
+  EXPECT_EQ(PixelAt(d.pixels, 0, 3), palette[1]);
+  EXPECT_EQ(PixelAt(d.pixels, 0, 0), palette[0]);
+}
+
 TEST(Reduce, AveragesTheSourcePixelsThatFallInEachTargetPixel) {
   // 5 x 3 into 2 x 2: columns 0-2 and 3-4, rows 0-1 and 2.
   picture::Pixels src;
@@ -571,6 +661,45 @@ TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
   for (int y : {0, 19}) {
     EXPECT_EQ(at(fill, 0, y), red);
     EXPECT_EQ(at(fill, 19, y), green);
+  }
+}
+
+TEST(FillAndFit, AnEnlargedPictureLiesWhereTheExactGeometryPutsIt) {
+  // Each source pixel tells where it lies: blue is twice its column, green
+  // twice its row, so a shown pixel says which source point it came from.
+  struct Case {
+    const char* what;
+    Size picture, screen;
+  } cases[] = {
+      {"filled, cropped at the sides", {120, 90}, {1024, 700}},
+      {"filled, cropped above and below", {110, 127}, {1024, 768}},
+      {"filled, odd margins", {121, 91}, {1023, 767}},
+  };
+  const uint8_t black[3] = {0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    picture::Pixels px;
+    ASSERT_TRUE(px.Allocate(c.picture.width, c.picture.height));
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x) {
+        uint8_t* p = px.Row(y) + x * 3;
+        p[0] = static_cast<uint8_t>(2 * x), p[1] = static_cast<uint8_t>(2 * y), p[2] = 0;
+      }
+    const picture::Scaled at = picture::FillScreen(c.picture, c.screen);
+    const picture::Pixels shown = picture::Compose(px, c.screen, at, black);
+    ASSERT_EQ(shown.width, c.screen.width);
+    // Pixel centres line up; the edges show the edge pixels.
+    auto exact = [](int s, int offset, int scaled, int source) {
+      const double v = (s - offset + 0.5) * source / scaled - 0.5;
+      return std::clamp(v, 0.0, source - 1.0);
+    };
+    for (int y = 0; y < c.screen.height; y += 7)
+      for (int x = 0; x < c.screen.width; ++x) {
+        const uint8_t* p = shown.Row(y) + x * 3;
+        ASSERT_NEAR(p[0] / 2.0, exact(x, at.left, at.width, c.picture.width), 0.5) << x << "," << y;
+        ASSERT_NEAR(p[1] / 2.0, exact(y, at.top, at.height, c.picture.height), 0.5)
+            << x << "," << y;
+      }
   }
 }
 
@@ -815,6 +944,9 @@ TEST(CropDecode, EveryFormatGivesThePartAsTheWholePictureHasIt) {
       {"interlaced png", Format::kPng, fixtures::EncodePng(px, {.interlaced = true}), 0},
       {"lossless webp", Format::kWebp, fixtures::EncodeWebp(px, true, VaryingAlpha), 0},
       {"lossy webp", Format::kWebp, fixtures::EncodeWebp(px, false), 0},
+      // Its first column is predicted from the rows above the part.
+      {"lossy webp, filtered alpha", Format::kWebp, fixtures::EncodeWebp(px, false, RowAlpha, true),
+       0},
       {"bmp", Format::kBmp, bmp, 0},
   };
   const picture::Rect parts[] = {{0, 0, 32, 24},   {21, 13, 33, 27}, {43, 29, 32, 24},

@@ -335,6 +335,9 @@ namespace {
 struct Quarters {
   int w, h;
   bool clear_middle = false;
+  // Alpha a little short of whole, alike along a row and unlike the row above:
+  // a lossy WebP's encoder filters such an alpha plane from the left.
+  bool grained = false;
   bool Middle(int x, int y) const {
     return std::abs(2 * x - w) * 3 < w && std::abs(2 * y - h) * 3 < h;
   }
@@ -356,6 +359,8 @@ struct Quarters {
     return p;
   }
   fixtures::AlphaAt Alpha() const {
+    if (grained)
+      return [](int x, int y) { return static_cast<uint8_t>(255 - (y * 37 + x / 8) % 16); };
     if (!clear_middle) return nullptr;
     return [this](int x, int y) { return Middle(x, y) ? uint8_t{0} : uint8_t{255}; };
   }
@@ -392,16 +397,20 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
   testutil::WriteBytes(wide_jpg, fixtures::EncodeJpeg(wide.Pixels(), 95));
   testutil::WriteBytes(tall_bmp, picture::EncodeBmp24(tall.Pixels()));
   // PNG and WebP, turned on: one with its middle clear, laid over the desktop's
-  // colour, and an interlaced one.
-  const Quarters large_clear{large.w, large.h, true}, wide_clear{wide.w, wide.h, true};
+  // colour, an interlaced one, and a lossy WebP whose alpha plane is filtered.
+  const Quarters large_clear{large.w, large.h, true}, wide_clear{wide.w, wide.h, true},
+      large_grained{large.w, large.h, false, true};
   const std::string large_png = dir / "large.png", tall_png = dir / "tall.png",
-                    wide_webp = dir / "wide.webp", small_webp = dir / "small.webp";
+                    wide_webp = dir / "wide.webp", small_webp = dir / "small.webp",
+                    large_webp = dir / "large.webp";
   testutil::WriteBytes(large_png,
                        fixtures::EncodePng(large_clear.Pixels(), {}, large_clear.Alpha()));
   testutil::WriteBytes(tall_png, fixtures::EncodePng(tall.Pixels(), {.interlaced = true}));
   testutil::WriteBytes(wide_webp,
                        fixtures::EncodeWebp(wide_clear.Pixels(), true, wide_clear.Alpha()));
   testutil::WriteBytes(small_webp, fixtures::EncodeWebp(small.Pixels(), false));
+  testutil::WriteBytes(
+      large_webp, fixtures::EncodeWebp(large_grained.Pixels(), false, large_grained.Alpha(), true));
   const COLORREF kGrey = RGB(128, 128, 128);
   const std::string grey_bmp = dir / "grey.bmp";
   testutil::WriteSolidBmp(grey_bmp, 8, 8, 128, 128, 128);
@@ -420,11 +429,11 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
   const struct {
     std::string path, name;
     Quarters pic;
-  } pictures[] = {{small_bmp, "small", small},      {large_jpg, "large", large},
-                  {large_bmp, "large-bmp", large},  {wide_jpg, "wide", wide},
-                  {tall_bmp, "tall-bmp", tall},     {large_png, "large-png", large_clear},
-                  {tall_png, "tall-png", tall},     {wide_webp, "wide-webp", wide_clear},
-                  {small_webp, "small-webp", small}};
+  } pictures[] = {{small_bmp, "small", small},       {large_jpg, "large", large},
+                  {large_bmp, "large-bmp", large},   {wide_jpg, "wide", wide},
+                  {tall_bmp, "tall-bmp", tall},      {large_png, "large-png", large_clear},
+                  {tall_png, "tall-png", tall},      {wide_webp, "wide-webp", wide_clear},
+                  {small_webp, "small-webp", small}, {large_webp, "large-webp", large_grained}};
   for (const auto& [path, name, pic] : pictures) {
     for (const auto& placement : placements) {
       const int style = placement.style;

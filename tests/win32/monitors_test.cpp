@@ -33,7 +33,10 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   const std::string r = dir / "r.bmp", g = dir / "g.bmp", y = dir / "y.bmp", page = Pic("page.htm");
   testutil::WriteSolidBmp(r, 8, 8, 255, 0, 0);
   testutil::WriteSolidBmp(g, 8, 8, 0, 255, 0);
-  testutil::WriteSolidBmp(y, 8, 8, 255, 255, 0);
+  // Run-length coded, which the system alone used to read.
+  std::string yellow_rows;
+  for (int row = 0; row < 8; ++row) yellow_rows += std::string("\x08\x01\x00\x00", 4);
+  testutil::WriteBytes(y, fixtures::MakeRleBmp(8, 8, 8, {{0, 0, 0}, {0, 255, 255}}, yellow_rows));
   WriteIni("[OPTIONS]\r\nPosition=2\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n" +
            FileList({r, g, page, y}));
   Start("/AUTORUN");
