@@ -30,12 +30,22 @@ BrandingText "${APP} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
+; The path of a copy of the program running from another folder, if any, and
+; what the last page says.
+Var OtherCopy
+Var FinishText
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\veldmuro.exe"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\ЧИТАЙМЕНЯ.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "&Открыть файл ЧИТАЙМЕНЯ"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
-!define MUI_UNCOMPONENTSPAGE_NODESC
+; A copy running from elsewhere is left alone; while it runs the installed
+; one cannot start, so the page says so instead of offering to start it.
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
+!define MUI_UNCOMPONENTSPAGE_TEXT_TOP "Отметьте, что удалить вместе с программой."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
@@ -64,14 +74,40 @@ Var WasRunning
   ${EndIf}
 !macroend
 
-; A running copy is asked to close as the end of the Windows session asks it,
-; so it saves its settings and list first; then it is waited for until its
-; instance marker is gone with its process, so its file is free to replace.
+; The copy running from the installation folder is asked to close as the end
+; of the Windows session asks it, so it saves its settings and list first;
+; then it is waited for until its instance marker is gone with its process, so
+; its file is free to replace. A copy running from anywhere else (a portable
+; one, with its own settings file) is none of the installer's business: it
+; keeps running, and only its path is noted.
 !macro CLOSE_RUNNING prefix
 Function ${prefix}CloseRunning
   StrCpy $WasRunning 0
+  StrCpy $OtherCopy ""
   FindWindow $0 "${WINDOW_CLASS}" "${WINDOW_CAPTION}"
   ${If} $0 <> 0
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i 0 r1)'
+    ; PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r1) p .r2'
+    StrCpy $3 ""
+    ${If} $2 P<> 0
+      System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+    ; Both in their long form, compared without regard to case.
+    System::Call 'kernel32::GetLongPathNameW(w r3, w .r4, i ${NSIS_MAX_STRLEN}) i .r5'
+    ${If} $5 = 0
+      StrCpy $4 $3
+    ${EndIf}
+    System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR\veldmuro.exe", w .r6, i ${NSIS_MAX_STRLEN}) i .r5'
+    ${If} $5 = 0
+      StrCpy $6 "$INSTDIR\veldmuro.exe"
+    ${EndIf}
+    ${If} $4 != $6
+    ${AndIf} $3 != ""
+      StrCpy $OtherCopy $3
+      Return
+    ${EndIf}
     StrCpy $WasRunning 1
     SendMessage $0 ${WM_QUERYENDSESSION} 0 0 $1 /TIMEOUT=15000
     SendMessage $0 ${WM_ENDSESSION} 1 0 $1 /TIMEOUT=15000
@@ -143,7 +179,18 @@ Section "${APP}" SecMain
   ${If} $WasRunning = 1
     Exec '"$INSTDIR\veldmuro.exe" /AUTORUN'
   ${EndIf}
+  StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nНажмите кнопку $\"Готово$\" для выхода из программы установки."
+  ${If} $OtherCopy != ""
+    StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nСейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nУстановленная программа запустится, когда вы закроете ту копию."
+  ${EndIf}
 SectionEnd
+
+Function FinishShow
+  ${If} $OtherCopy != ""
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    EnableWindow $mui.FinishPage.Run 0
+  ${EndIf}
+FunctionEnd
 
 Section "un.${APP}" UnSecMain
   SectionIn RO
@@ -166,9 +213,14 @@ Section "un.${APP}" UnSecMain
 SectionEnd
 
 ; Unticked unless the user ticks it; a silent uninstall keeps the file.
-Section /o "un.Удалить файл настроек и сохранённый список (veldmuro.ini)" UnSecSettings
+Section /o "un.Файл настроек и список" UnSecSettings
   Delete "$INSTDIR\veldmuro.ini"
 SectionEnd
+
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${UnSecMain} "Программа, её ярлык в меню $\"Пуск$\" и автозапуск."
+  !insertmacro MUI_DESCRIPTION_TEXT ${UnSecSettings} "Файл veldmuro.ini: настройки и сохранённый список обоев. Если не отмечено, файл остаётся."
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_END
 
 Section "-un.Folder"
   ; Only when nothing else is left in it: the settings file, or anything of

@@ -184,3 +184,39 @@ TEST_F(ReleaseE2E, AnUninstallRemovesOnlyWhatWasInstalled) {
   EXPECT_EQ(testutil::ReadBytes(own), "mine");
   EXPECT_EQ(testutil::ReadBytes(other), "mine too");
 }
+
+TEST_F(ReleaseE2E, AnInstallLeavesACopyRunningFromElsewhereAlone) {
+  // A portable copy, unpacked elsewhere and running with a settings file of its
+  // own that has it start with Windows.
+  testutil::TempDir portable;
+  const std::string copy = portable / "veldmuro.exe", own = portable / "veldmuro.ini";
+  ASSERT_TRUE(CopyFileA(product.c_str(), copy.c_str(), FALSE));
+  const std::string red = pictures / "red.bmp";
+  testutil::WriteSolidBmp(red, 16, 16, 255, 0, 0);
+  testutil::WriteBytes(own, "[OPTIONS]\r\nRunWithWin=1\r\n[FileList]\r\n0=" + red + "\r\n");
+  Program running(copy, "/AUTORUN");
+  ASSERT_TRUE(WaitFor([&] { return running.Window() != nullptr; }, 300));
+
+  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S", 300000), 0);
+  ASSERT_TRUE(testutil::Exists(exe));
+  EXPECT_TRUE(IsWindow(running.Window())) << "the portable copy runs on";
+  EXPECT_EQ(Running(), 1) << "and no installed one beside it";
+
+  // Closed by its user, it saves its own list and sets its own autostart,
+  // which no other copy's close takes away.
+  PostMessageW(running.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(running.WaitExit(60000), 0);
+  EXPECT_NE(testutil::ReadBytes(own).find("0=" + red), std::string::npos);
+  EXPECT_EQ(Autorun(), "\"" + copy + "\" /AUTORUN");
+  // The uninstaller too leaves what the portable copy set.
+  ASSERT_EQ(RunAndWait("\"" + folder + "\\uninstall.exe\" /S", 300000), 0);
+  ASSERT_TRUE(WaitFor([&] { return !testutil::Exists(folder + "\\uninstall.exe"); }, 600));
+  EXPECT_EQ(Autorun(), "\"" + copy + "\" /AUTORUN");
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    HKEY k;
+    if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+      RegDeleteValueA(k, "Veldmuro");
+      RegCloseKey(k);
+    }
+  }
+}
