@@ -66,6 +66,22 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "© ${PUBLISHER}, лиц�
 
 Var WasRunning
 
+; Libraries by name come from the system folder only, whatever lies beside the
+; installer (a Downloads folder that any page may have saved a file into): the
+; search is restricted first, and what the common controls load by name later
+; is taken from there now.
+!macro SYSTEM_LIBRARIES_ONLY
+  System::Call 'kernel32::SetDefaultDllDirectories(i ${LOAD_LIBRARY_SEARCH_SYSTEM32})'
+  System::Call 'kernel32::LoadLibraryExW(w "msimg32.dll", p 0, i ${LOAD_LIBRARY_SEARCH_SYSTEM32})'
+!macroend
+!define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800
+Function .onInit
+  !insertmacro SYSTEM_LIBRARIES_ONLY
+FunctionEnd
+Function un.onInit
+  !insertmacro SYSTEM_LIBRARIES_ONLY
+FunctionEnd
+
 ; Deletes the Run value only when it starts this copy of the program.
 !macro DELETE_AUTORUN root
   ReadRegStr $0 ${root} "${RUN_KEY}" "${APP}"

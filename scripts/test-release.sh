@@ -40,5 +40,6 @@ unset DISPLAY
 ensure_display
 trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
 VELD_SETUP="$DIST/Veldmuro-$VERSION-setup.exe" VELD_PRODUCT="$PRODUCT" VELD_BUILD_ROOT="$BUILD" \
+  VELD_PLANTED="$BUILD/win32/tests/e2e/planted.dll" \
   timeout 900 "$ROOT/scripts/wine-desktop-run.sh" "$BUILD/win32/tests/e2e/e2e_tests.exe" \
   --gtest_filter='ReleaseE2E.*'

@@ -94,8 +94,14 @@ std::vector<std::string> Beside(const std::string& folder, const std::string& pr
   std::vector<std::string> names;
   for (const std::string& name : Imports(program))
     if (!Known(name)) names.push_back(Lower(name));
+  // Wine's common controls (version 6, which a program's manifest asks for)
+  // load uxtheme by name as they start, before any code of the program runs
+  // and so before it can restrict the search; Windows' do not.
+  const bool wines_theming = std::find(names.begin(), names.end(), "comctl32.dll") != names.end();
   for (const char* name : kLoadedLater)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (std::find(names.begin(), names.end(), name) == names.end() &&
+        !(wines_theming && std::string(name) == "uxtheme.dll"))
+      names.push_back(name);
   HKEY key = nullptr;
   RegCreateKeyExA(HKEY_CURRENT_USER, OverridesKey(program).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                   nullptr, &key, nullptr);

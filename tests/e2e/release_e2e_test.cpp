@@ -5,6 +5,7 @@
 
 #include <tlhelp32.h>
 
+#include "planted.h"
 #include "platform/files.h"
 
 namespace {
@@ -43,6 +44,21 @@ int Running() {
     n += _wcsicmp(e.szExeFile, L"veldmuro.exe") == 0;
   CloseHandle(snap);
   return n;
+}
+
+BOOL CALLBACK FindRichEdit(HWND w, LPARAM found) {
+  wchar_t cls[64] = L"";
+  GetClassNameW(w, cls, 64);
+  if (_wcsnicmp(cls, L"RichEdit", 8) != 0) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// Whether a rich-text control shows anywhere inside `top`.
+bool HasRichEdit(HWND top) {
+  bool found = false;
+  EnumChildWindows(top, FindRichEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 class ReleaseE2E : public ::testing::Test {
@@ -219,4 +235,35 @@ TEST_F(ReleaseE2E, AnInstallLeavesACopyRunningFromElsewhereAlone) {
       RegCloseKey(k);
     }
   }
+}
+
+TEST_F(ReleaseE2E, LibrariesPlantedBesideTheInstallerAndTheUninstallerNeverRun) {
+  // The installer as downloaded, into a folder where someone put libraries
+  // under the names it might take from there.
+  testutil::TempDir downloads, mine;
+  const std::string copy = downloads / "Veldmuro-setup.exe", target = mine / "Veldmuro";
+  ASSERT_TRUE(CopyFileA(setup.c_str(), copy.c_str(), FALSE));
+  std::vector<std::string> marks = planted::Beside(downloads.path(), copy);
+  {
+    // Its pages: the welcome, then the licence (a rich-text control), then
+    // cancelled.
+    Program shown(copy, "");
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (page = shown.Window(L"#32770")) != nullptr; }, 300));
+    PostMessageW(GetDlgItem(page, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return HasRichEdit(page); }, 300));
+    PostMessageW(GetDlgItem(page, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_NE(shown.WaitExit(60000), -1) << "cancelled, it ends";
+  }
+  ASSERT_EQ(RunAndWait("\"" + copy + "\" /S /D=" + target, 300000), 0);
+  ASSERT_TRUE(testutil::Exists(target + "\\veldmuro.exe"));
+  // The uninstaller, in the folder it was installed to.
+  const std::string uninstaller = target + "\\uninstall.exe";
+  const std::vector<std::string> more = planted::Beside(target, uninstaller);
+  marks.insert(marks.end(), more.begin(), more.end());
+  ASSERT_EQ(RunAndWait("\"" + uninstaller + "\" /S", 300000), 0);
+  EXPECT_TRUE(WaitFor([&] { return !testutil::Exists(uninstaller); }, 600));
+  planted::Forget(copy);
+  planted::Forget(uninstaller);
+  EXPECT_EQ(planted::Ran(marks), std::vector<std::string>{});
 }
