@@ -17,6 +17,14 @@ bool TRegistry::OpenKey(const std::string& key, bool create) {
   return true;
 }
 
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+  CloseKey();
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  key_.Reset(k);
+  return true;
+}
+
 void TRegistry::CloseKey() {
   key_.Reset();
 }
@@ -68,4 +76,9 @@ std::wstring TRegistry::ReadWide(const std::string& name) const {
 
 bool TRegistry::DeleteValue(const std::string& name) {
   return key_ && RegDeleteValueA(key_.Get(), name.c_str()) == ERROR_SUCCESS;
+}
+
+bool TRegistry::ValueExists(const std::string& name) const {
+  return key_ && RegQueryValueExA(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                     ERROR_SUCCESS;
 }

@@ -13,6 +13,8 @@ class TRegistry {
 
   // False, without an error, when the key cannot be opened (or created).
   bool OpenKey(const std::string& key, bool create);
+  // For reading only, which a user may where writing is refused.
+  bool OpenKeyReadOnly(const std::string& key);
   void CloseKey();
   // Empty when the value is missing, not a string, or no key is open.
   std::string ReadString(const std::string& name) const;
@@ -23,6 +25,7 @@ class TRegistry {
   // The value as the system holds it, in UTF-16; empty as ReadString is.
   std::wstring ReadWide(const std::string& name) const;
   bool DeleteValue(const std::string& name);
+  bool ValueExists(const std::string& name) const;
 
  private:
   HKEY root_;

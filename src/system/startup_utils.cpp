@@ -21,14 +21,30 @@ std::string GetLocalAppDataDir() {
   return named.empty() ? FromWide(dir, CP_ACP) : named;
 }
 
+namespace {
+bool RunValueStays(HKEY root, const std::string& name) {
+  TRegistry run(root);
+  return run.OpenKeyReadOnly(kRunKey) && run.ValueExists(name);
+}
+}  // namespace
+
 void SetAutoRun(const std::string& name, const std::wstring& data, bool enable,
                 const RunKeyRoots& roots) {
   TRegistry machine(roots.machine);
   machine.OpenKey(kRunKey, true);
   TRegistry user(roots.user);
   if (!enable) {
-    machine.DeleteValue(name);
-    if (user.OpenKey(kRunKey, false)) user.DeleteValue(name);
+    // A value that stays would start the program at the next log-on though
+    // the option is off (one an elevated run wrote for all users, which this
+    // user may not change): the user hears of it.
+    const bool machine_kept = !machine.DeleteValue(name) && RunValueStays(roots.machine, name);
+    const bool user_kept = !(user.OpenKey(kRunKey, false) && user.DeleteValue(name)) &&
+                           RunValueStays(roots.user, name);
+    if (machine_kept || user_kept)
+      throw RegistryError("Не удалось убрать программу из автозапуска: значение \"" + name +
+                          "\" в разделе " +
+                          (machine_kept ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") + "\\" +
+                          kRunKey + " можно удалить только с правами администратора.");
     return;
   }
   try {

@@ -25,7 +25,7 @@ struct RunKeyRoots {
 // Writes (enable) or deletes the autostart value. The machine-wide Run key comes
 // first; when it refuses the write, the user's own Run key takes the value, so a
 // user without administrative rights can still close the program and keep the
-// option. Disabling deletes the value from both. Throws RegistryError only when
-// both keys refuse the write.
+// option. Disabling deletes the value from both. Throws RegistryError when
+// both keys refuse the write, or when a value that is there cannot be deleted.
 void SetAutoRun(const std::string& name, const std::wstring& data, bool enable,
                 const RunKeyRoots& roots = {});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <sddl.h>  // after windows.h, which shlobj.h brings
+
 #include <cstring>
 #include <thread>
 
@@ -80,6 +82,36 @@ TEST(AutoRun, RefusedMachineKeyFallsBackToTheUsersKey) {
   // Both refused: the registry error reaches the caller.
   RunKeyRoots none{roots.machine, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0xDEAD4))};
   EXPECT_THROW(SetAutoRun("Veldmuro", L"x", true, none), RegistryError);
+}
+
+TEST(AutoRun, AValueThatCannotBeDeletedIsReported) {
+  // A value written for all users by an elevated run, in a Run key this user
+  // may read but not change.
+  TestKey machine("machine"), user("user");
+  RunKeyRoots roots{machine.get(), user.get()};
+  SetAutoRun("Veldmuro", L"\"c:\\v.exe\" /AUTORUN", true, roots);
+  HKEY run = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(machine.get(), kRunKey, 0, WRITE_DAC | KEY_READ, &run), ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR read_only = nullptr, open = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;;KR;;;WD)", SDDL_REVISION_1, &read_only, nullptr));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;;KA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+  ASSERT_EQ(RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, read_only), ERROR_SUCCESS);
+  try {
+    SetAutoRun("Veldmuro", L"x", false, roots);
+    ADD_FAILURE() << "the value stays, and nobody hears of it";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("HKEY_LOCAL_MACHINE"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), "\"c:\\v.exe\" /AUTORUN");
+  RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, open);
+  RegCloseKey(run);
+  LocalFree(read_only);
+  LocalFree(open);
+  // Where it can go, it goes without a word.
+  SetAutoRun("Veldmuro", L"x", false, roots);
+  EXPECT_EQ(RegValue(machine.get(), kRunKey, "Veldmuro"), "<none>");
 }
 
 TEST(Files, ExistenceAndSharedReading) {
