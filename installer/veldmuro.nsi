@@ -37,7 +37,8 @@ Var FinishText
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\veldmuro.exe"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartInstalled
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\ЧИТАЙМЕНЯ.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "&Открыть файл ЧИТАЙМЕНЯ"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
@@ -193,13 +194,102 @@ Section "${APP}" SecMain
   ; A copy that was running runs again, hidden in the tray as at start-up;
   ; never a second one beside it (the program itself refuses to run twice).
   ${If} $WasRunning = 1
-    Exec '"$INSTDIR\veldmuro.exe" /AUTORUN'
+    Push "/AUTORUN"
+    Call StartAsDesktopUser
   ${EndIf}
   StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nНажмите кнопку $\"Готово$\" для выхода из программы установки."
   ${If} $OtherCopy != ""
     StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nСейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nУстановленная программа запустится, когда вы закроете ту копию."
   ${EndIf}
 SectionEnd
+
+; The program runs as the user who runs the desktop, never with the rights
+; an installer started "as administrator" has: it is started by the desktop's
+; own shell (its folder view's Shell.Application), as Explorer would start it.
+; Where the shell cannot be asked, it is started directly, only when this
+; installer runs without those rights. Takes the arguments from the stack.
+!define CLSID_ShellWindows "{9BA05972-F6A8-11CF-A442-00A0C90A8F39}"
+!define IID_IShellWindows "{85CB6900-4D95-11CF-960C-0080C7F4EE85}"
+!define IID_IServiceProvider "{6D5140C1-7436-11CE-8034-00AA006009FA}"
+!define SID_STopLevelBrowser "{4C96BE40-915C-11CF-99D3-00AA004AE837}"
+!define IID_IShellBrowser "{000214E2-0000-0000-C000-000000000046}"
+!define IID_IDispatch "{00020400-0000-0000-C000-000000000046}"
+!define IID_IShellFolderViewDual "{E7A1AF80-4D96-11CF-960C-0080C7F4EE85}"
+!define IID_IShellDispatch2 "{A4C6892C-3BA9-11D2-9DEA-00C04FB16162}"
+; Each interface is released once the next is had; $R9 is what each call gave.
+!macro COM_NEXT from call to
+  StrCpy ${to} 0
+  ${If} ${from} P<> 0
+    System::Call `${from}->${call} i .R9`
+    System::Call '${from}->2()'
+    ${If} $R9 <> 0
+      StrCpy ${to} 0
+    ${EndIf}
+  ${EndIf}
+!macroend
+Function StartAsDesktopUser
+  Exch $R0 ; the arguments
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  Push $R7
+  Push $R8
+  Push $R9
+  System::Call 'ole32::CoInitialize(p 0)'
+  System::Call 'ole32::CoCreateInstance(g "${CLSID_ShellWindows}", p 0, i 4, g "${IID_IShellWindows}", *p .R1) i .R9'
+  ${If} $R9 <> 0
+    StrCpy $R1 0
+  ${EndIf}
+  ; IShellWindows::FindWindowSW(empty, empty, SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH, &dispatch)
+  System::Call '*(&i16) p .R8'
+  !insertmacro COM_NEXT $R1 "15(p R8, p R8, i 8, *i .R9, i 1, *p .R2)" $R2
+  System::Free $R8
+  !insertmacro COM_NEXT $R2 "0(g '${IID_IServiceProvider}', *p .R3)" $R3
+  !insertmacro COM_NEXT $R3 "3(g '${SID_STopLevelBrowser}', g '${IID_IShellBrowser}', *p .R4)" $R4
+  ; IShellBrowser::QueryActiveShellView
+  !insertmacro COM_NEXT $R4 "15(*p .R5)" $R5
+  ; IShellView::GetItemObject(SVGIO_BACKGROUND, IDispatch)
+  !insertmacro COM_NEXT $R5 "15(i 0, g '${IID_IDispatch}', *p .R6)" $R6
+  !insertmacro COM_NEXT $R6 "0(g '${IID_IShellFolderViewDual}', *p .R7)" $R7
+  ; IShellFolderViewDual::get_Application
+  !insertmacro COM_NEXT $R7 "7(*p .R1)" $R1
+  !insertmacro COM_NEXT $R1 "0(g '${IID_IShellDispatch2}', *p .R2)" $R2
+  StrCpy $R9 1
+  ${If} $R2 P<> 0
+    ; IShellDispatch2::ShellExecute(file, args, dir, verb, show): each VARIANT
+    ; by value, as four words; the arguments a string, the rest empty.
+    System::Call 'oleaut32::SysAllocString(w "$INSTDIR\veldmuro.exe") p .R3'
+    System::Call 'oleaut32::SysAllocString(w R0) p .R4'
+    System::Call '$R2->31(p R3, i 8, i 0, p R4, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0, i 0) i .R9'
+    System::Call 'oleaut32::SysFreeString(p R3)'
+    System::Call 'oleaut32::SysFreeString(p R4)'
+    System::Call '$R2->2()'
+  ${EndIf}
+  ${If} $R9 <> 0
+    System::Call 'shell32::IsUserAnAdmin() i .R9'
+    ${If} $R9 = 0
+      Exec '"$INSTDIR\veldmuro.exe" $R0'
+    ${EndIf}
+  ${EndIf}
+  Pop $R9
+  Pop $R8
+  Pop $R7
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+Function StartInstalled
+  Push ""
+  Call StartAsDesktopUser
+FunctionEnd
 
 Function FinishShow
   ${If} $OtherCopy != ""

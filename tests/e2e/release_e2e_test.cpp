@@ -46,6 +46,40 @@ int Running() {
   return n;
 }
 
+// The name of the process that started the running program, or "".
+std::string ParentOfProgram() {
+  std::vector<PROCESSENTRY32W> all;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{sizeof e};
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) all.push_back(e);
+  CloseHandle(snap);
+  for (const PROCESSENTRY32W& p : all)
+    if (_wcsicmp(p.szExeFile, L"veldmuro.exe") == 0)
+      for (const PROCESSENTRY32W& parent : all)
+        if (parent.th32ProcessID == p.th32ParentProcessID) {
+          std::string name;
+          for (const wchar_t* c = parent.szExeFile; *c; ++c)
+            name += static_cast<char>(towlower(*c));
+          return name;
+        }
+  return "";
+}
+
+// Ends every process of the program, as the task manager would.
+void EndProgram() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{sizeof e};
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) {
+    if (_wcsicmp(e.szExeFile, L"veldmuro.exe") != 0) continue;
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, e.th32ProcessID)) {
+      TerminateProcess(p, 1);
+      WaitForSingleObject(p, 30000);
+      CloseHandle(p);
+    }
+  }
+  CloseHandle(snap);
+}
+
 BOOL CALLBACK FindRichEdit(HWND w, LPARAM found) {
   wchar_t cls[64] = L"";
   GetClassNameW(w, cls, 64);
@@ -163,8 +197,16 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
     EXPECT_LE(Running(), 1);
     Sleep(100);
   }
-  const int after_upgrade = Running();
-  EXPECT_LE(after_upgrade, 1);
+  // Started by the desktop's shell, so as the user who runs the desktop, never
+  // with the rights of an installer started "as administrator".
+  ASSERT_TRUE(WaitFor([&] { return Running() == 1; }, 300));
+  EXPECT_EQ(ParentOfProgram(), "explorer.exe");
+  // Wine's shell starts it on the system's own desktop, not on the virtual
+  // one this suite runs in, so nothing here reaches its window: it is ended,
+  // and a copy started here stands in for it.
+  EndProgram();
+  Program again(exe, "/AUTORUN");
+  ASSERT_TRUE(WaitFor([&] { return again.Window() != nullptr; }, 300));
 
   // A silent uninstall ends that copy too, and leaves only the settings file.
   ASSERT_EQ(RunAndWait("\"" + folder + "\\uninstall.exe\" /S", 300000), 0);
