@@ -46,7 +46,6 @@ Var FinishText
 ; one cannot start, so the page says so instead of offering to start it.
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
-!define MUI_UNCOMPONENTSPAGE_TEXT_TOP "Отметьте, что удалить вместе с программой."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
