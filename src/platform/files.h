@@ -121,4 +121,8 @@ std::vector<std::wstring> DroppedPaths(void* drop);
 // The executable's full path as the system reports the module's file name.
 std::wstring ModulePath();
 
+// `path` made full against the current folder (as the system resolves it, at
+// any length); the path itself when the system cannot.
+std::wstring FullPath(const std::wstring& path);
+
 }  // namespace files

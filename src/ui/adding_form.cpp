@@ -6,11 +6,10 @@
 #include "platform/files.h"
 #include "ui/form1.h"
 
-namespace {
 // A picture's path in the code page the list holds: the path itself when the
 // page holds it, else the file's short name when it keeps the file's kind;
 // otherwise "" and the file is left out.
-std::string PictureName(const std::wstring& path) {
+std::string TForm1::PictureName(const std::wstring& path) {
   std::string ansi = files::AnsiPath(path);
   if (ansi.empty() || WidePath(ansi) == path) return ansi;
   const size_t dot = path.find_last_of(L".\\:");
@@ -18,7 +17,6 @@ std::string PictureName(const std::wstring& path) {
       dot != std::wstring::npos && path[dot] == L'.' ? FromWide(path.substr(dot), CP_ACP) : "";
   return listops::ShortNameKeepsKind(extension, ansi) ? ansi : "";
 }
-}  // namespace
 
 void TForm1::Button1Click() {
   if (CheckBox3.Checked()) ListBox1.Clear();

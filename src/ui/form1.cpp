@@ -16,7 +16,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr UINT_PTR kTimer1Id = 1;
-constexpr wchar_t kClassName[] = L"TForm1";
 
 // The shuffled order's dice.
 uint32_t Dice(uint32_t bound) {
@@ -44,10 +43,10 @@ std::string TForm1::SystemWallpaperPath() const {
 
 void TForm1::Create() {
   Application& app = Application::Get();
-  RegisterClass(kClassName, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE),
+  RegisterClass(kFormClass, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE),
                 LoadIconW(app.Instance(), L"MAINICON"));
   // Owned by the hidden application window: no taskbar button of its own.
-  CreateHandle(kClassName, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, 0,
+  CreateHandle(kFormClass, Wide(kFormCaption).c_str(), WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, 0,
                0, kFormWidth, kExpandedHeight, app.Handle());
   font_.Reset(NewFont(L"MS Sans Serif", 11, false));
   title_font_.Reset(NewFont(L"Arial", 13, true));
@@ -56,7 +55,10 @@ void TForm1::Create() {
   CreateControls();
   WireHandlers();
   FormCreate();
-  if (!app.Terminated()) StartExtras();
+  if (app.Terminated()) return;
+  StartExtras();
+  ready_ = true;
+  if (config_.command.verb != command::Verb::kNone) PostMessageW(Handle(), kStartCommand, 0, 0);
 }
 
 void TForm1::CreateControls() {
@@ -322,6 +324,17 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       WorkAreaChanged();
       ScheduleReapply();
       return Window::WndProc(msg, wp, lp);
+    case WM_COPYDATA:
+      return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+    case kTakeAdds:
+      TakeCommandAdds();
+      return 0;
+    case kStartCommand:
+      if (config_.command.verb != command::Verb::kExit) RunCommand(config_.command);
+      return 0;
+    case kExitCommand:
+      ExitByCommand();
+      return 0;
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;

@@ -23,6 +23,7 @@
 #include "platform/scoped.h"
 #include "platform/win.h"
 #include "platform/window.h"
+#include "core/command_line.h"
 #include "core/extras.h"
 #include "core/layout.h"
 #include "core/preview_rules.h"
@@ -30,6 +31,7 @@
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";
+inline constexpr wchar_t kFormClass[] = L"TForm1";
 inline constexpr auto& kTitleText = preview::kTitle;
 inline constexpr char kMutexName[] = "VM_ONLY_ONE_COPY";
 inline constexpr int kFormWidth = layout::kFormWidth;
@@ -45,6 +47,7 @@ struct FormConfig {
   std::function<busy::Signals()> busy = busy::Read;  // asked at each tick that may pause
   std::function<std::vector<monitors::Monitor>()> monitors = ReadMonitors;  // at each change
   std::function<void(size_t files_seen)> walked;  // tests: after each file a folder walk meets
+  command::Command command;  // what the command line asks, run once the window is up
 };
 
 class TForm1 : public Window {
@@ -151,6 +154,14 @@ class TForm1 : public Window {
   void WalkDone();
   void ShowWalkProgress();
 
+  // Commands from the command line, this copy's own or another copy's:
+  // command_form.cpp.
+  LRESULT WMCopyData(const COPYDATASTRUCT* data);
+  // The outcome as the command's caller gets it (command::Outcome).
+  int RunCommand(const command::Command& c);
+  // Whether this copy got past the single-instance rule and is the one that runs.
+  bool IsRunningCopy() const { return running_copy_; }
+
   // List files: list_files_form.cpp.
   void Button2Click();
   void Button3Click();
@@ -228,13 +239,22 @@ class TForm1 : public Window {
   void ShowNotice(const std::string& text);
   void ShowStatus(const std::string& text);
   void TakeDropped(std::vector<std::wstring> paths);
+  // A picture's path in the code page the list holds, or "" (adding_form.cpp).
+  static std::string PictureName(const std::wstring& path);
+  int SetPicture(const std::wstring& path);
+  int IndexOf(const std::string& entry) const;
+  void TakeCommandAdds();
+  void ExitByCommand();
   void AddDropped(const std::vector<std::string>& items);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
   static constexpr UINT_PTR kWalkTimer = 3;
-  static constexpr UINT kWalkDone = WM_APP + 1;  // a folder walk has ended
+  static constexpr UINT kWalkDone = WM_APP + 1;      // a folder walk has ended
+  static constexpr UINT kTakeAdds = WM_APP + 2;      // paths of /add commands wait
+  static constexpr UINT kStartCommand = WM_APP + 3;  // the window is up: this copy's command
+  static constexpr UINT kExitCommand = WM_APP + 4;   // /exit, once its caller has its answer
 
   struct FolderWalk {
     std::thread thread;
@@ -258,10 +278,13 @@ class TForm1 : public Window {
   std::string status_;                  // what the status line says
   bool ticking_ = false;                // a tick's change is under way
   shuffle::Order shuffle_;
-  unsigned shuffled_list_ = 0;   // the list's generation the order is for
-  bool session_ending_ = false;  // closes now are the session's: never wait
-  bool asking_exit_ = false;     // the exit confirmation is up
-  HWND last_focus_ = nullptr;    // given back when the window is active again
+  unsigned shuffled_list_ = 0;              // the list's generation the order is for
+  bool session_ending_ = false;             // closes now are the session's: never wait
+  bool asking_exit_ = false;                // the exit confirmation is up
+  bool running_copy_ = false;               // past the single-instance rule
+  bool ready_ = false;                      // started up: commands of other copies run
+  std::vector<std::wstring> command_adds_;  // paths of /add commands, taken in one go
+  HWND last_focus_ = nullptr;               // given back when the window is active again
 };
 
 extern TForm1* Form1;

@@ -14,6 +14,7 @@ void TForm1::FormCreate() {
     app.Terminate();
     return;
   }
+  running_copy_ = true;
   Working = false;
   InTray = true;
   SendMessageA(ListBox1.Handle(), LB_SETHORIZONTALEXTENT, 1000, 0);
