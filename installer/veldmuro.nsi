@@ -1,4 +1,4 @@
-﻿; The per-user installer of the release: no administrator, into the user's own
+; The per-user installer of the release: no administrator, into the user's own
 ; programs folder, where the program can write its settings file beside itself.
 ; scripts/package.sh builds it:
 ;   makensis -DVERSION=x.y.z -DSTAGE=<files> -DICON=<app.ico> -DOUTFILE=<setup.exe>
@@ -7,6 +7,7 @@ Unicode true
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
+!include "Sections.nsh"
 
 !ifndef VERSION | STAGE | ICON | OUTFILE
   !error "VERSION, STAGE, ICON and OUTFILE must be defined"
@@ -45,11 +46,12 @@ Var FinishText
 ; A copy running from elsewhere is left alone; while it runs the installed
 ; one cannot start, so the page says so instead of offering to start it.
 !define MUI_FINISHPAGE_TEXT "$FinishText"
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_COMPONENTS
@@ -75,12 +77,6 @@ Var WasRunning
   System::Call 'kernel32::LoadLibraryExW(w "msimg32.dll", p 0, i ${LOAD_LIBRARY_SEARCH_SYSTEM32})'
 !macroend
 !define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800
-Function .onInit
-  !insertmacro SYSTEM_LIBRARIES_ONLY
-FunctionEnd
-Function un.onInit
-  !insertmacro SYSTEM_LIBRARIES_ONLY
-FunctionEnd
 
 ; Deletes the Run value only when it starts this copy of the program.
 !macro DELETE_AUTORUN root
@@ -198,9 +194,77 @@ Section "${APP}" SecMain
   ${EndIf}
   StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nНажмите кнопку $\"Готово$\" для выхода из программы установки."
   ${If} $OtherCopy != ""
-    StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nСейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nУстановленная программа запустится, когда вы закроете ту копию."
+    StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nСейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nЧтобы запустить установленную, сначала закройте ту копию."
   ${EndIf}
 SectionEnd
+
+; Explorer's menu, for this user only: "add" on the picture types the list
+; takes and on folders, as many selected at once as Explorer hands over one by
+; one ("Player"); "set" on a single picture.
+!define CLASSES "Software\Classes"
+!define MENU_ADD "Veldmuro.Add"
+!define MENU_SET "Veldmuro.Set"
+!macro FOR_EACH_PICTURE_TYPE DO
+  !insertmacro ${DO} ".bmp"
+  !insertmacro ${DO} ".jpg"
+  !insertmacro ${DO} ".jpeg"
+  !insertmacro ${DO} ".gif"
+  !insertmacro ${DO} ".htm"
+  !insertmacro ${DO} ".html"
+!macroend
+!macro MENU_COMMAND KEY TEXT MODEL SWITCH
+  WriteRegStr HKCU "${KEY}" "" "${TEXT}"
+  WriteRegStr HKCU "${KEY}" "MultiSelectModel" "${MODEL}"
+  WriteRegStr HKCU "${KEY}" "Icon" '"$INSTDIR\veldmuro.exe",0'
+  WriteRegStr HKCU "${KEY}\command" "" '"$INSTDIR\veldmuro.exe" ${SWITCH} "%1"'
+!macroend
+!macro ADD_PICTURE_MENU EXT
+  !insertmacro MENU_COMMAND "${CLASSES}\SystemFileAssociations\${EXT}\shell\${MENU_ADD}" "Добавить в Veldmuro" "Player" "/add"
+  !insertmacro MENU_COMMAND "${CLASSES}\SystemFileAssociations\${EXT}\shell\${MENU_SET}" "Сделать обоями (Veldmuro)" "Single" "/set"
+!macroend
+; Only what was added goes; a key of the type's own stays unless left empty.
+!macro REMOVE_PICTURE_MENU EXT
+  DeleteRegKey HKCU "${CLASSES}\SystemFileAssociations\${EXT}\shell\${MENU_ADD}"
+  DeleteRegKey HKCU "${CLASSES}\SystemFileAssociations\${EXT}\shell\${MENU_SET}"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\SystemFileAssociations\${EXT}\shell"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\SystemFileAssociations\${EXT}"
+!macroend
+!macro REMOVE_MENU
+  !insertmacro FOR_EACH_PICTURE_TYPE REMOVE_PICTURE_MENU
+  DeleteRegKey HKCU "${CLASSES}\Directory\shell\${MENU_ADD}"
+!macroend
+
+Section "Команды в меню Проводника" SecMenu
+  !insertmacro FOR_EACH_PICTURE_TYPE ADD_PICTURE_MENU
+  !insertmacro MENU_COMMAND "${CLASSES}\Directory\shell\${MENU_ADD}" "Добавить в Veldmuro" "Player" "/add"
+SectionEnd
+
+; Left out this time (an upgrade with the box unticked): an earlier install's
+; commands go too.
+Section "-MenuLeftOut"
+  ${IfNot} ${SectionIsSelected} ${SecMenu}
+    !insertmacro REMOVE_MENU
+  ${EndIf}
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecMain} "Программа, её ярлык в меню $\"Пуск$\" и запись в списке установленных программ."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecMenu} "$\"Добавить в Veldmuro$\" для картинок и папок и $\"Сделать обоями (Veldmuro)$\" для картинок в меню Проводника."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; /NOMENU installs without Explorer's menu, for a silent install.
+Function .onInit
+  !insertmacro SYSTEM_LIBRARIES_ONLY
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/NOMENU" $1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecMenu}
+  ${EndIf}
+FunctionEnd
+Function un.onInit
+  !insertmacro SYSTEM_LIBRARIES_ONLY
+FunctionEnd
 
 ; The program runs as the user who runs the desktop, never with the rights
 ; an installer started "as administrator" has: it is started by the desktop's
@@ -308,6 +372,7 @@ Section "un.${APP}" UnSecMain
   RMDir "$INSTDIR\licenses"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
+  !insertmacro REMOVE_MENU
   ; The autostart values this copy wrote: the machine's where the user may
   ; change it, else the user's own (the program falls back to it).
   !insertmacro DELETE_AUTORUN HKCU

@@ -88,6 +88,31 @@ BOOL CALLBACK FindRichEdit(HWND w, LPARAM found) {
   return FALSE;
 }
 
+// The command of Explorer's menu item `item` ("Add", "Set") for a type
+// (".jpg") or "Directory", or "<none>".
+std::string MenuCommand(const std::string& type, const std::string& item) {
+  const std::string base = type == "Directory"
+                               ? "Software\\Classes\\Directory"
+                               : "Software\\Classes\\SystemFileAssociations\\" + type;
+  return testutil::RegValue(HKEY_CURRENT_USER, base + "\\shell\\Veldmuro." + item + "\\command",
+                            "");
+}
+
+// How many of Explorer's menu items for a type are the program's.
+int MenuKeys(const std::string& type) {
+  HKEY shell = nullptr;
+  const std::string key = "Software\\Classes\\SystemFileAssociations\\" + type + "\\shell";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &shell) != ERROR_SUCCESS) return 0;
+  int n = 0;
+  char name[256];
+  for (DWORD i = 0, size = sizeof name;
+       RegEnumKeyExA(shell, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i, size = sizeof name)
+    n += std::string(name).find("Veldmuro") != std::string::npos;
+  RegCloseKey(shell);
+  return n;
+}
+
 // Whether a rich-text control shows anywhere inside `top`.
 bool HasRichEdit(HWND top) {
   bool found = false;
@@ -145,6 +170,10 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   EXPECT_EQ(Uninstall("QuietUninstallString"), "\"" + folder + "\\uninstall.exe\" /S");
   EXPECT_EQ(Uninstall("DisplayIcon"), exe + ",0");
   EXPECT_FALSE(testutil::Exists(ini));
+  // Explorer's menu, for this user.
+  EXPECT_EQ(MenuCommand(".jpg", "Add"), "\"" + exe + "\" /add \"%1\"");
+  EXPECT_EQ(MenuCommand(".jpg", "Set"), "\"" + exe + "\" /set \"%1\"");
+  EXPECT_EQ(MenuCommand("Directory", "Add"), "\"" + exe + "\" /add \"%1\"");
 
   // The installed program lists a picture and applies it; started with the
   // system, so it leaves an autostart value behind.
@@ -207,6 +236,21 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   EndProgram();
   Program again(exe, "/AUTORUN");
   ASSERT_TRUE(WaitFor([&] { return again.Window() != nullptr; }, 300));
+  // The menu's commands, after the upgrade as before it, once; one run the
+  // way Explorer runs it adds its file to the copy that runs.
+  EXPECT_EQ(MenuCommand(".bmp", "Add"), "\"" + exe + "\" /add \"%1\"");
+  EXPECT_EQ(MenuKeys(".bmp"), 2);
+  const std::string added = pictures / "added.bmp";
+  testutil::WriteSolidBmp(added, 8, 8, 0, 0, 255);
+  std::string explorer_runs = MenuCommand(".bmp", "Add");
+  explorer_runs.replace(explorer_runs.find("%1"), 2, added);
+  EXPECT_EQ(RunAndWait(explorer_runs, 180000), 0);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::vector<std::string> listed = ListEntries(Control(again.Window(), "ListBox1"));
+        return std::find(listed.begin(), listed.end(), added) != listed.end();
+      },
+      300));
 
   // A silent uninstall ends that copy too, and leaves only the settings file.
   ASSERT_EQ(RunAndWait("\"" + folder + "\\uninstall.exe\" /S", 300000), 0);
@@ -217,9 +261,16 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   EXPECT_FALSE(testutil::Exists(shortcut));
   EXPECT_EQ(Uninstall("DisplayName"), "<none>");
   EXPECT_EQ(Autorun(), "<none>");
+  EXPECT_EQ(MenuCommand(".jpg", "Add"), "<none>");
+  EXPECT_EQ(MenuCommand("Directory", "Add"), "<none>");
+  EXPECT_EQ(MenuKeys(".bmp"), 0);
   EXPECT_FALSE(testutil::Exists(folder + "\\licenses"));
   EXPECT_TRUE(testutil::Exists(ini));
-  EXPECT_EQ(testutil::ReadBytes(ini), saved);
+  // Saved by the copy the uninstaller closed: the list, and the file added
+  // through the menu after it.
+  const std::string kept = testutil::ReadBytes(ini);
+  EXPECT_EQ(kept.substr(0, kept.find("1000=")), saved.substr(0, saved.find("1000=")));
+  EXPECT_NE(kept.find("1000=" + added), std::string::npos);
 }
 
 TEST_F(ReleaseE2E, AnUninstallRemovesOnlyWhatWasInstalled) {
@@ -232,9 +283,11 @@ TEST_F(ReleaseE2E, AnUninstallRemovesOnlyWhatWasInstalled) {
   const std::string own = target + "\\licenses\\my-notes.txt", other = target + "\\notes.txt";
   testutil::WriteBytes(own, "mine");
   testutil::WriteBytes(other, "mine too");
-  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S /D=" + target, 300000), 0);
+  ASSERT_EQ(RunAndWait("\"" + setup + "\" /S /NOMENU /D=" + target, 300000), 0);
   ASSERT_TRUE(testutil::Exists(target + "\\veldmuro.exe"));
   ASSERT_TRUE(testutil::Exists(target + "\\licenses\\zlib.txt"));
+  EXPECT_EQ(MenuCommand(".jpg", "Add"), "<none>") << "left out";
+  EXPECT_EQ(MenuCommand("Directory", "Add"), "<none>");
   ASSERT_EQ(RunAndWait("\"" + target + "\\uninstall.exe\" /S", 300000), 0);
   ASSERT_TRUE(WaitFor([&] { return !testutil::Exists(target + "\\uninstall.exe"); }, 600));
   EXPECT_FALSE(testutil::Exists(target + "\\veldmuro.exe"));
