@@ -48,7 +48,11 @@ void TForm1::WMDropFiles(HDROP drop) {
     const ScopedDrop finished(drop);  // given back to the system whatever happens
     paths = files::DroppedPaths(drop);
   }
-  // A drop while a folder is walked is taken once the walk is done, in turn.
+  TakeOrQueue(std::move(paths));
+}
+
+void TForm1::TakeOrQueue(std::vector<std::wstring> paths) {
+  // What comes while a folder is walked is taken once the walk is done, in turn.
   if (Walking())
     waiting_drops_.push_back(std::move(paths));
   else

@@ -99,11 +99,7 @@ int TForm1::SetPicture(const std::wstring& path) {
 void TForm1::TakeCommandAdds() {
   std::vector<std::wstring> paths = std::move(command_adds_);
   command_adds_.clear();
-  if (paths.empty()) return;
-  if (Walking())
-    waiting_drops_.push_back(std::move(paths));
-  else
-    TakeDropped(std::move(paths));
+  if (!paths.empty()) TakeOrQueue(std::move(paths));
 }
 
 void TForm1::ExitByCommand() {

@@ -238,6 +238,8 @@ class TForm1 : public Window {
   void ApplyCurrent();
   void ShowNotice(const std::string& text);
   void ShowStatus(const std::string& text);
+  // Paths taken as a drop takes them, now or after a folder walk under way.
+  void TakeOrQueue(std::vector<std::wstring> paths);
   void TakeDropped(std::vector<std::wstring> paths);
   // A picture's path in the code page the list holds, or "" (adding_form.cpp).
   static std::string PictureName(const std::wstring& path);
