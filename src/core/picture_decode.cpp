@@ -1072,11 +1072,11 @@ class PackedBytes {
 // data never sets (after an early end of line or bitmap, or a jump) is index 0;
 // what lies past the picture's edge is dropped.
 template <typename Done>
-bool UnpackRle(const BmpLayout& l, PackedBytes& in, std::vector<uint8_t>& row, Done done) {
+bool UnpackRle(const BmpLayout& l, PackedBytes& in, Done done) {
   const int w = l.size.width, rows = l.size.height;
   const bool four = l.compression == 2;
   int x = 0, stored = 0;
-  row.assign(static_cast<size_t>(w), 0);
+  std::vector<uint8_t> row(static_cast<size_t>(w), 0);
   auto next_row = [&] {
     done(stored++, row.data());
     std::fill(row.begin(), row.end(), uint8_t{0});
@@ -1134,8 +1134,7 @@ bool DecodeBmp(const BmpLayout& l, const ReadAt& read, const CoverFor& cover_for
     indices.bits = 8;
     const Channel none[3] = {Channel(0), Channel(0), Channel(0)};
     PackedBytes in(read, l.offset, l.packed);
-    std::vector<uint8_t> row;
-    const bool read_all = UnpackRle(l, in, row, [&](int stored, const uint8_t* index) {
+    const bool read_all = UnpackRle(l, in, [&](int stored, const uint8_t* index) {
       const int y = l.top_down ? stored : l.size.height - 1 - stored;
       BmpRowToBgr(indices, index, sink.Row(y), none);
       sink.Done(y);
