@@ -1,4 +1,4 @@
-; The per-user installer of the release: no administrator, into the user's own
+﻿; The per-user installer of the release: no administrator, into the user's own
 ; programs folder, where the program can write its settings file beside itself.
 ; scripts/package.sh builds it:
 ;   makensis -DVERSION=x.y.z -DSTAGE=<files> -DICON=<app.ico> -DOUTFILE=<setup.exe>
@@ -192,10 +192,11 @@ Section "${APP}" SecMain
     Push "/AUTORUN"
     Call StartAsDesktopUser
   ${EndIf}
-  StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nНажмите кнопку $\"Готово$\" для выхода из программы установки."
+  StrCpy $0 "Нажмите кнопку $\"Готово$\" для выхода из программы установки."
   ${If} $OtherCopy != ""
-    StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\nСейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nЧтобы запустить установленную, сначала закройте ту копию."
+    StrCpy $0 "Сейчас работает другая копия программы:$\r$\n$OtherCopy$\r$\nЧтобы запустить установленную, сначала закройте ту копию."
   ${EndIf}
+  StrCpy $FinishText "$(^NameDA) установлена на этот компьютер.$\r$\n$\r$\n$0"
 SectionEnd
 
 ; Explorer's menu, for this user only: "add" on the picture types the list
