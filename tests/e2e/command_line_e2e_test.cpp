@@ -4,16 +4,8 @@
 
 namespace {
 
-class CommandLineE2E : public E2E {
+class CommandLineE2E : public ColoursE2E {
  protected:
-  std::string red = dir / "red.bmp", green = dir / "green.bmp", blue = dir / "blue.bmp";
-
-  void SetUp() override {
-    E2E::SetUp();
-    testutil::WriteSolidBmp(red, 16, 16, 255, 0, 0);
-    testutil::WriteSolidBmp(green, 16, 16, 0, 255, 0);
-    testutil::WriteSolidBmp(blue, 16, 16, 0, 0, 255);
-  }
   // A second copy with `args`, started in the folder `cwd` (the test's own
   // when empty); its exit code, or -1.
   long Command(const std::wstring& args, const std::wstring& cwd = L"") {

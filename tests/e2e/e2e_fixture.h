@@ -74,6 +74,19 @@ class E2E : public ::testing::Test {
   }
 };
 
+// With three pictures of one colour each beside the program.
+class ColoursE2E : public E2E {
+ protected:
+  std::string red = dir / "red.bmp", green = dir / "green.bmp", blue = dir / "blue.bmp";
+
+  void SetUp() override {
+    E2E::SetUp();
+    testutil::WriteSolidBmp(red, 64, 64, 255, 0, 0);
+    testutil::WriteSolidBmp(green, 64, 64, 0, 255, 0);
+    testutil::WriteSolidBmp(blue, 64, 64, 0, 0, 255);
+  }
+};
+
 // Helpers for driving the program's controls and dialogs from outside.
 using testutil::Control;
 using testutil::WaitDialog;

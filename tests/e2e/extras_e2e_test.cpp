@@ -7,16 +7,8 @@
 
 namespace {
 
-class ExtrasE2E : public E2E {
+class ExtrasE2E : public ColoursE2E {
  protected:
-  std::string red = dir / "red.bmp", green = dir / "green.bmp", blue = dir / "blue.bmp";
-
-  void SetUp() override {
-    E2E::SetUp();
-    testutil::WriteSolidBmp(red, 64, 64, 255, 0, 0);
-    testutil::WriteSolidBmp(green, 64, 64, 0, 255, 0);
-    testutil::WriteSolidBmp(blue, 64, 64, 0, 0, 255);
-  }
   // The settings file: `extras` first, then a list of red and green.
   void WriteRedGreen(const std::string& extras = "") {
     testutil::WriteBytes(ini, extras + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");

@@ -35,26 +35,31 @@ long RunAndWait(const std::string& command, DWORD ms) {
   return static_cast<long>(code);
 }
 
-// How many processes run the program.
-int Running() {
-  int n = 0;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W e{sizeof e};
-  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
-    n += _wcsicmp(e.szExeFile, L"veldmuro.exe") == 0;
-  CloseHandle(snap);
-  return n;
-}
-
-// The name of the process that started the running program, or "".
-std::string ParentOfProgram() {
+// Every process there is, as the system lists them.
+std::vector<PROCESSENTRY32W> Processes() {
   std::vector<PROCESSENTRY32W> all;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32W e{sizeof e};
   for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) all.push_back(e);
   CloseHandle(snap);
+  return all;
+}
+
+bool IsProgram(const PROCESSENTRY32W& p) {
+  return _wcsicmp(p.szExeFile, L"veldmuro.exe") == 0;
+}
+
+// How many processes run the program.
+int Running() {
+  const std::vector<PROCESSENTRY32W> all = Processes();
+  return static_cast<int>(std::count_if(all.begin(), all.end(), IsProgram));
+}
+
+// The name of the process that started the running program, or "".
+std::string ParentOfProgram() {
+  const std::vector<PROCESSENTRY32W> all = Processes();
   for (const PROCESSENTRY32W& p : all)
-    if (_wcsicmp(p.szExeFile, L"veldmuro.exe") == 0)
+    if (IsProgram(p))
       for (const PROCESSENTRY32W& parent : all)
         if (parent.th32ProcessID == p.th32ParentProcessID) {
           std::string name;
@@ -67,17 +72,14 @@ std::string ParentOfProgram() {
 
 // Ends every process of the program, as the task manager would.
 void EndProgram() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W e{sizeof e};
-  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) {
-    if (_wcsicmp(e.szExeFile, L"veldmuro.exe") != 0) continue;
+  for (const PROCESSENTRY32W& e : Processes()) {
+    if (!IsProgram(e)) continue;
     if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, e.th32ProcessID)) {
       TerminateProcess(p, 1);
       WaitForSingleObject(p, 30000);
       CloseHandle(p);
     }
   }
-  CloseHandle(snap);
 }
 
 BOOL CALLBACK FindRichEdit(HWND w, LPARAM found) {
