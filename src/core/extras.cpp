@@ -1,5 +1,6 @@
 #include "core/extras.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -108,6 +109,16 @@ Options Read(const IniText& ini) {
     o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
   if (const auto pause = NameSet(value("Pause"), {"FULLSCREEN", "BATTERY"}))
     o.pause = {.full_screen = (*pause & 1) != 0, .battery = (*pause & 2) != 0};
+  const std::string watch = value("Watch");
+  for (size_t start = 0; start <= watch.size();) {
+    const size_t bar = std::min(watch.find('|', start), watch.size());
+    std::string folder(initext::Trim(std::string_view(watch).substr(start, bar - start)));
+    // "C:\Pictures\" is "C:\Pictures"; a drive's root keeps its backslash.
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (!folder.empty()) o.watch.push_back(std::move(folder));
+    start = bar + 1;
+  }
+  o.watch_utf8 = ini.Unicode();
   const std::string monitors = Upper(value("Monitors"));
   if (monitors == "EACH" || monitors == "ONE") o.each_monitor = monitors == "EACH";
   const std::string stretch = Upper(value("Stretch"));

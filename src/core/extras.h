@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/picture_decode.h"
 
@@ -51,6 +52,11 @@ struct Options {
     bool battery = false;
     bool operator==(const Pause&) const = default;
   } pause;
+  // Folders whose pictures the list takes in, at start-up and as they come
+  // and go, as the settings file spells them; in UTF-8 where the file is
+  // Unicode, else in the code page.
+  std::vector<std::string> watch;
+  bool watch_utf8 = false;
   bool hotkeys = true;
   HotKey next{kControl | kAlt | kShift, kRight};
   HotKey prev{kControl | kAlt | kShift, kLeft};
@@ -60,9 +66,10 @@ struct Options {
 // The section's values over the defaults: `Reapply` and `Hotkeys` are off for
 // "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
-// letter case; `Monitors` is "one" or "each"; `Formats` names "png", "webp" or both, `Pause`
-// "fullscreen", "battery" or both, separated by commas; a value or combination that cannot be read
-// keeps its default.
+// letter case; `Watch` is folders separated by "|" (which no path holds),
+// blanks around each dropped; `Monitors` is "one" or "each"; `Formats` names "png", "webp" or both,
+// `Pause` "fullscreen", "battery" or both, separated by commas; a value or combination that cannot
+// be read keeps its default.
 Options Read(const IniText& ini);
 
 // The picture dialog's filter: the program's own, with the formats turned on

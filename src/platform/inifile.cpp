@@ -35,10 +35,6 @@ std::string Utf8FromAnsi(const std::string& ansi) {
   const std::wstring w = WidePath(ansi);
   return utf16::ToUtf8(std::u16string(w.begin(), w.end()));
 }
-std::wstring WideFromUtf8(const std::string& utf8) {
-  const std::u16string u = utf16::FromUtf8(utf8);
-  return std::wstring(u.begin(), u.end());
-}
 std::string AnsiFromUtf8(const std::string& utf8) {
   return FromWide(WideFromUtf8(utf8), CP_ACP);
 }

@@ -1,5 +1,7 @@
 #include "platform/win.h"
 
+#include "core/utf16.h"
+
 static std::wstring ToWide(std::string_view s, UINT cp) {
   if (s.empty()) return {};
   int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -13,6 +15,11 @@ std::wstring Wide(std::string_view cp1251) {
 }
 std::wstring WidePath(std::string_view ansi) {
   return ToWide(ansi, CP_ACP);
+}
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+  const std::u16string u = utf16::FromUtf8(utf8);
+  return std::wstring(u.begin(), u.end());
 }
 
 std::string FromWide(std::wstring_view w, UINT cp) {

@@ -20,6 +20,8 @@ std::wstring Wide(std::string_view cp1251);
 std::string FromWide(std::wstring_view w, UINT codepage = 1251);
 // Paths are held in the system's ANSI code page.
 std::wstring WidePath(std::string_view ansi);
+// Text of a Unicode settings file, held as UTF-8.
+std::wstring WideFromUtf8(std::string_view utf8);
 
 // The primary screen less the taskbar and other docked bars, read afresh.
 RECT WorkArea();

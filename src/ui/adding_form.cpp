@@ -48,20 +48,19 @@ void TForm1::WMDropFiles(HDROP drop) {
     const ScopedDrop finished(drop);  // given back to the system whatever happens
     paths = files::DroppedPaths(drop);
   }
-  TakeOrQueue(std::move(paths));
+  TakeOrQueue(std::move(paths), extras_.folders);
 }
 
-void TForm1::TakeOrQueue(std::vector<std::wstring> paths) {
+void TForm1::TakeOrQueue(std::vector<std::wstring> paths, bool walk_folders) {
   // What comes while a folder is walked is taken once the walk is done, in turn.
   if (Walking())
-    waiting_drops_.push_back(std::move(paths));
+    waiting_drops_.push_back({std::move(paths), walk_folders});
   else
-    TakeDropped(std::move(paths));
+    TakeDropped(std::move(paths), walk_folders);
 }
 
-void TForm1::TakeDropped(std::vector<std::wstring> paths) {
-  const bool walks =
-      extras_.folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
+void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
+  const bool walks = walk_folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
   if (!walks) {
     std::vector<std::string> items;
     for (const std::wstring& path : paths) items.push_back(PictureName(path));
@@ -128,9 +127,9 @@ void TForm1::WalkDone() {
   walk_.reset();
   AddDropped(items);
   if (!waiting_drops_.empty()) {
-    std::vector<std::wstring> next = std::move(waiting_drops_.front());
+    auto [next, walk] = std::move(waiting_drops_.front());
     waiting_drops_.erase(waiting_drops_.begin());
-    TakeDropped(std::move(next));
+    TakeDropped(std::move(next), walk);
   }
 }
 

@@ -99,7 +99,7 @@ int TForm1::SetPicture(const std::wstring& path) {
 void TForm1::TakeCommandAdds() {
   std::vector<std::wstring> paths = std::move(command_adds_);
   command_adds_.clear();
-  if (!paths.empty()) TakeOrQueue(std::move(paths));
+  if (!paths.empty()) TakeOrQueue(std::move(paths), extras_.folders);
 }
 
 void TForm1::ExitByCommand() {

@@ -79,6 +79,7 @@ void SessionNotifications(HWND window, bool on) {
 
 void TForm1::StartExtras() {
   if (extras_.reapply) SessionNotifications(Handle(), true);
+  StartWatch();
   if (!extras_.hotkeys) return;
   // A combination another program holds is refused; the others still work.
   for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
@@ -87,6 +88,8 @@ void TForm1::StartExtras() {
 }
 
 void TForm1::StopExtras() {
+  watch_.reset();
+  KillTimer(Handle(), kWatchTimer);
   for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
   if (extras_.reapply) SessionNotifications(Handle(), false);
   KillTimer(Handle(), kReapplyTimer);

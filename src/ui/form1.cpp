@@ -266,6 +266,11 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
       if (wp == kReapplyTimer) ReapplyWallpaper();
       if (wp == kWalkTimer) ShowWalkProgress();
+      if (wp == kWatchTimer) TakeWatchChanges();
+      return 0;
+    case kWatchChanged:
+      // A burst of changes (10,000 files copied in) is taken in one go.
+      SetTimer(Handle(), kWatchTimer, 300, nullptr);
       return 0;
     case WM_HOTKEY:
       WMHotKey(static_cast<int>(wp));

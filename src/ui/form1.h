@@ -12,6 +12,7 @@
 #include <string>
 
 #include "system/busy.h"
+#include "system/folder_watch.h"
 #include "system/monitor_layout.h"
 #include "system/settings.h"
 #include "system/startup_utils.h"
@@ -238,15 +239,19 @@ class TForm1 : public Window {
   void ApplyCurrent();
   void ShowNotice(const std::string& text);
   void ShowStatus(const std::string& text);
-  // Paths taken as a drop takes them, now or after a folder walk under way.
-  void TakeOrQueue(std::vector<std::wstring> paths);
-  void TakeDropped(std::vector<std::wstring> paths);
+  // Paths taken as a drop takes them, folders walked where `walk_folders`.
+  void TakeOrQueue(std::vector<std::wstring> paths, bool walk_folders);
+  void TakeDropped(std::vector<std::wstring> paths, bool walk_folders);
   // A picture's path in the code page the list holds, or "" (adding_form.cpp).
   static std::string PictureName(const std::wstring& path);
   int SetPicture(const std::wstring& path);
   int IndexOf(const std::string& entry) const;
   void TakeCommandAdds();
   void ExitByCommand();
+  // Watched folders: watch_form.cpp.
+  void StartWatch();
+  void TakeWatchChanges();
+  void PruneWatched();
   void AddDropped(const std::vector<std::string>& items);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
@@ -257,6 +262,8 @@ class TForm1 : public Window {
   static constexpr UINT kTakeAdds = WM_APP + 2;      // paths of /add commands wait
   static constexpr UINT kStartCommand = WM_APP + 3;  // the window is up: this copy's command
   static constexpr UINT kExitCommand = WM_APP + 4;   // /exit, once its caller has its answer
+  static constexpr UINT kWatchChanged = WM_APP + 5;  // a watched folder changed
+  static constexpr UINT_PTR kWatchTimer = 4;         // its changes taken together
 
   struct FolderWalk {
     std::thread thread;
@@ -266,7 +273,9 @@ class TForm1 : public Window {
     std::string status;              // the status line before the walk, given back after
   };
   std::unique_ptr<FolderWalk> walk_;
-  std::vector<std::vector<std::wstring>> waiting_drops_;  // dropped during a walk
+  // Dropped (or watched, or added by command) during a walk, and whether
+  // their folders are walked.
+  std::vector<std::pair<std::vector<std::wstring>, bool>> waiting_drops_;
 
   FormConfig config_;
   ScopedFont font_, title_font_, caption_font_;
@@ -286,7 +295,11 @@ class TForm1 : public Window {
   bool running_copy_ = false;               // past the single-instance rule
   bool ready_ = false;                      // started up: commands of other copies run
   std::vector<std::wstring> command_adds_;  // paths of /add commands, taken in one go
-  HWND last_focus_ = nullptr;               // given back when the window is active again
+  std::vector<std::wstring> watched_;       // the watched folders, full
+  std::unique_ptr<FolderWatch> watch_;
+  std::vector<std::wstring> watch_waiting_;  // new files not yet whole (still being copied)
+  std::vector<std::wstring> watch_absent_;   // watched folders not there now
+  HWND last_focus_ = nullptr;                // given back when the window is active again
 };
 
 extern TForm1* Form1;

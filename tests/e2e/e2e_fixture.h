@@ -24,6 +24,13 @@ inline bool WaitHeight(HWND w, int height) {
       50);
 }
 
+// A control's text: across processes only the window's own answer gives it.
+inline std::wstring WindowText(HWND h) {
+  wchar_t text[1024] = L"";
+  SendMessageW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 // The centre of a window, in screen coordinates.
 inline POINT CentreOf(HWND h) {
   RECT r;

@@ -28,12 +28,6 @@ class SettingsKeptE2E : public E2E {
     }
     return s;
   }
-  static std::wstring WindowText(HWND h) {
-    // Across processes only the window's own answer gives a control's text.
-    wchar_t text[1024] = L"";
-    SendMessageW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
   static std::wstring Wallpaper() {
     wchar_t value[2048] = L"";
     DWORD size = sizeof value;

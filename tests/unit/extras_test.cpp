@@ -137,6 +137,28 @@ TEST(ExtrasOptions, MonitorsAreOneOrEach) {
         << one;
 }
 
+TEST(ExtrasOptions, WatchNamesFoldersBetweenBars) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* value;
+    V want;
+  } cases[] = {
+      {"", {}},
+      {"C:\\Pictures", {"C:\\Pictures"}},
+      {" C:\\Pictures\\ | D:\\Фото | ", {"C:\\Pictures", "D:\\Фото"}},
+      {"E:\\|\\\\server\\share\\wall", {"E:\\", "\\\\server\\share\\wall"}},
+      {"||", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(extras::Read(IniText::Parse(std::string("[Extras]\r\nWatch=") + c.value)).watch,
+              c.want)
+        << c.value;
+  // The names come in the file's own encoding.
+  EXPECT_FALSE(extras::Read(IniText::Parse("[Extras]\r\nWatch=C:\\a\r\n")).watch_utf8);
+  EXPECT_TRUE(
+      extras::Read(IniText::Parse("\xEF\xBB\xBF[Extras]\r\nWatch=C:\\a\r\n")).watch_utf8);
+}
+
 TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
   EXPECT_EQ(extras::PictureFilter({}),
             "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html)|"

@@ -1,0 +1,99 @@
+// Watched folders ([Extras] Watch): their pictures join the list at start-up
+// and as they come, and leave it as they go, from the system's change
+// notifications; nothing wakes while nothing changes.
+#include <algorithm>
+
+#include "core/text.h"
+#include "platform/files.h"
+#include "ui/form1.h"
+
+namespace {
+
+// Whether a new file can be read whole: not while another program still
+// writes it (a copy under way). A placeholder of a cloud folder is never
+// opened, so nothing is downloaded just to list it.
+bool Whole(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(files::SystemForm(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;          // gone: nothing to wait for
+  constexpr DWORD kNotHere = FILE_ATTRIBUTE_OFFLINE | 0x00400000;  // ..._RECALL_ON_DATA_ACCESS
+  if (attributes & kNotHere) return true;
+  HANDLE h = CreateFileW(files::SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+void TForm1::StartWatch() {
+  if (extras_.watch.empty()) return;
+  const std::wstring settings = SettingsPath();
+  const std::wstring base = settings.substr(0, settings.find_last_of(L"\\/"));
+  watched_.clear();
+  for (const std::string& folder : extras_.watch)
+    watched_.push_back(
+        files::Resolved(extras_.watch_utf8 ? WideFromUtf8(folder) : WidePath(folder), base));
+  watch_ = std::make_unique<FolderWatch>(watched_, Handle(), kWatchChanged);
+  // What the folders hold now, as a dropped folder's pictures are taken.
+  TakeOrQueue(watched_, true);
+}
+
+void TForm1::TakeWatchChanges() {
+  KillTimer(Handle(), kWatchTimer);
+  if (!watch_) return;
+  FolderWatch::Changes changes = watch_->Take();
+  if (!changes.gone.empty() || !changes.back.empty()) {
+    for (const std::wstring& folder : changes.back) std::erase(watch_absent_, folder);
+    watch_absent_.insert(watch_absent_.end(), changes.gone.begin(), changes.gone.end());
+    // Said once, and taken back once every folder is there again.
+    ShowNotice(watch_absent_.empty()
+                   ? ""
+                   : "Папка недоступна, слежение возобновится, когда она появится: " +
+                         FromWide(watch_absent_.back(), CP_ACP));
+    // What a folder that went held leaves with it, as the pruning would.
+    changes.removed = changes.removed || !changes.gone.empty();
+  }
+  if (changes.lost) {
+    // Whatever came or went meanwhile: every folder looked through again.
+    TakeOrQueue(watched_, true);
+    changes.removed = true;
+  }
+  if (changes.removed) PruneWatched();
+  std::vector<std::wstring> added = std::move(watch_waiting_);
+  watch_waiting_.clear();
+  added.insert(added.end(), changes.added.begin(), changes.added.end());
+  std::vector<std::wstring> take, folders;
+  for (const std::wstring& path : added) {
+    if (files::FolderExists(path))
+      folders.push_back(path);  // a folder moved in: all it holds
+    else if (!files::FileExists(path))
+      continue;
+    else if (!Whole(path))
+      watch_waiting_.push_back(path);
+    else
+      take.push_back(path);
+  }
+  if (!take.empty()) TakeOrQueue(std::move(take), false);
+  if (!folders.empty()) TakeOrQueue(std::move(folders), true);
+  // A copy under way is looked at again shortly; nothing else wakes.
+  if (!watch_waiting_.empty()) SetTimer(Handle(), kWatchTimer, 1000, nullptr);
+}
+
+void TForm1::PruneWatched() {
+  // As the pruning of the list would: an entry whose file is gone leaves it,
+  // here only those inside the watched folders.
+  std::vector<std::string> inside;
+  for (const std::wstring& folder : watched_)
+    if (std::string ansi = files::AnsiPath(folder); !ansi.empty())
+      inside.push_back(text::UpperCaseCyr(ansi + (ansi.back() == '\\' ? "" : "\\")));
+  ListUpdate update(ListBox1);
+  for (int i = ListBox1.Count() - 1; i >= 0; --i) {
+    const std::string file = FileOf(ListBox1.Get(i));
+    const std::string key = text::UpperCaseCyr(file);
+    const bool watched = std::any_of(inside.begin(), inside.end(), [&](const std::string& f) {
+      return key.compare(0, f.size(), f) == 0;
+    });
+    if (watched && files::Probe(file) == files::Presence::kMissing) ListBox1.Delete(i);
+  }
+}
