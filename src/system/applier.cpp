@@ -135,9 +135,10 @@ bool DecodeFile(const std::string& path, picture::Format format, const picture::
 // colour.
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
-bool ThroughSystem(const std::string& path, const std::string& desktop,
-                   monitors::Placement placement, picture::ExtraFormats formats,
-                   const std::string& bitmap_path) {
+enum class Painted { kAsIs, kConverted, kFailed };
+Painted Converted(const std::string& path, const std::string& desktop,
+                  monitors::Placement placement, picture::ExtraFormats formats,
+                  picture::Pixels& out) {
   using monitors::Placement;
   using picture::Format;
   const Format format = picture::FormatOf(path, formats);
@@ -149,8 +150,8 @@ bool ThroughSystem(const std::string& path, const std::string& desktop,
   };
   if (format == Format::kBmp && !desktop.empty() && !stretched &&
       !(centred && larger(BitmapSize(path))))
-    return SetThroughSystem(desktop);
-  if (!picture::Decodable(format)) return false;
+    return Painted::kAsIs;
+  if (!picture::Decodable(format)) return Painted::kFailed;
   // Only what the screen shows is decoded: the middle of a centred picture,
   // the corner a tiled one starts from, a stretched one reduced to cover the
   // screen. With more than one monitor the others show more of the tiles, so
@@ -164,15 +165,36 @@ bool ThroughSystem(const std::string& path, const std::string& desktop,
   if (!DecodeFile(path, format, monitors::CoverFor(placement, screen), crop, behind, decoded,
                   error)) {
     // A run-length bitmap is not read here: it goes as it is.
-    return format == Format::kBmp && error.empty() && !desktop.empty() && SetThroughSystem(desktop);
+    return format == Format::kBmp && error.empty() && !desktop.empty() ? Painted::kAsIs
+                                                                       : Painted::kFailed;
   }
   // The system's painter centres and tiles; the rest is drawn here.
-  const picture::Pixels pixels =
-      stretched ? monitors::Placed(decoded.pixels, screen, placement, behind.bgr)
-                : std::move(decoded.pixels);
-  if (pixels.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
-  files::ReplaceWith(bitmap_path, picture::EncodeBmp24(pixels));
-  return SetThroughSystem(bitmap_path);
+  out = stretched ? monitors::Placed(decoded.pixels, screen, placement, behind.bgr)
+                  : std::move(decoded.pixels);
+  return out.data.empty() ? Painted::kFailed : Painted::kConverted;
+}
+
+bool WriteBitmap(const std::string& file, const picture::Pixels& pixels) {
+  if (!PrepareFolderOf(file)) return false;
+  files::ReplaceWith(file, picture::EncodeBmp24(pixels));
+  return true;
+}
+
+bool ThroughSystem(const std::string& path, const std::string& desktop,
+                   monitors::Placement placement, picture::ExtraFormats formats,
+                   const std::string& bitmap_path, std::string& written) {
+  picture::Pixels pixels;
+  switch (Converted(path, desktop, placement, formats, pixels)) {
+    case Painted::kAsIs:
+      return SetThroughSystem(desktop);
+    case Painted::kConverted:
+      if (!WriteBitmap(bitmap_path, pixels)) return false;
+      written = bitmap_path;
+      return SetThroughSystem(bitmap_path);
+    case Painted::kFailed:
+      break;
+  }
+  return false;
 }
 
 // The desktop's own placement values, read by the system's painter; fill and
@@ -193,15 +215,35 @@ bool WritePlacement(monitors::Placement placement) {
 }  // namespace
 
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
-                    const extras::Options& options) {
+                    const extras::Options& options, const std::string& prepared, Handed* handed) {
+  Handed ignored;
+  Handed& out = handed ? *handed : ignored;
+  out = {};
   if (!files::FileExists(path)) return false;
   try {
     const monitors::Placement placement = monitors::PlacementOf(style, options.stretch);
     if (!WritePlacement(placement)) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
-    return (!desktop.empty() && ThroughActiveDesktop(desktop)) ||
-           ThroughSystem(path, desktop, placement, options.formats, bitmap_path);
+    if (!desktop.empty() && ThroughActiveDesktop(desktop)) return out.component = true;
+    if (!prepared.empty()) {
+      out.bitmap = prepared;
+      return SetThroughSystem(prepared);
+    }
+    return ThroughSystem(path, desktop, placement, options.formats, bitmap_path, out.bitmap);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool PrepareWallpaper(const std::string& path, int style, const std::string& file,
+                      const extras::Options& options) {
+  try {
+    const std::string desktop = files::MaxPathForm(path);
+    picture::Pixels pixels;
+    return Converted(path, desktop, monitors::PlacementOf(style, options.stretch), options.formats,
+                     pixels) == Painted::kConverted &&
+           WriteBitmap(file, pixels);
   } catch (...) {
     return false;
   }
@@ -236,8 +278,7 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
       if (shown.back().data.empty()) return false;
     }
     const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
-    if (screen.data.empty() || !PrepareFolderOf(bitmap_path)) return false;
-    files::ReplaceWith(bitmap_path, picture::EncodeBmp24(screen));
+    if (screen.data.empty() || !WriteBitmap(bitmap_path, screen)) return false;
     return WritePlacement(Placement::kTiled) && SetThroughSystem(bitmap_path);
   } catch (...) {
     return false;

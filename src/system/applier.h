@@ -21,8 +21,23 @@
 // the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so
 // where the component is missing; `options.formats` lets a PNG or WebP be
 // converted too, its transparent parts laid over the desktop's colour.
+// `prepared`, where not empty, is the bitmap PrepareWallpaper made of this
+// picture in this placement: the system is handed it, with no decoding now.
+// `handed` tells how the change went: through the component, or the bitmap
+// the system's painter got where the program converted ("" where none).
+struct Handed {
+  bool component = false;
+  std::string bitmap;
+};
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
-                    const extras::Options& options = {});
+                    const extras::Options& options = {}, const std::string& prepared = "",
+                    Handed* handed = nullptr);
+
+// The bitmap ApplyWallpaper would hand the system for `path`, made ahead into
+// `file`. False, where the picture would go as it is (a bitmap the painter
+// shows unchanged) or cannot be read: then there is nothing to prepare.
+bool PrepareWallpaper(const std::string& path, int style, const std::string& file,
+                      const extras::Options& options);
 
 // A picture of its own on every monitor: `paths[i]` on `layout[i]`, each in
 // the placement `style` and `options.stretch` say. Through the desktop's

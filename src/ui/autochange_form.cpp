@@ -1,6 +1,7 @@
 // Auto-change: the start and stop command and its state.
 #include "core/glyphs.h"
 #include "platform/application.h"
+#include "list/list_routines.h"
 #include "system/applier.h"
 #include "ui/toast.h"
 #include "ui/form1.h"
@@ -87,7 +88,38 @@ void TForm1::ApplyCurrent() {
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
   if (extras_.each_monitor && SetPerMonitor(path, style)) return;
-  ApplyWallpaper(FileOf(path), style, SystemWallpaperPath(), extras_);
+  if (!ahead_) ahead_ = std::make_unique<WallpaperAhead>(SystemWallpaperPath());
+  const std::string file = FileOf(path);
+  Handed handed;
+  ApplyWallpaper(file, style, ahead_->BitmapPath(), extras_, ahead_->Ready(file, style, extras_),
+                 &handed);
+  ahead_->Shown(file, style, extras_, handed.bitmap);
+  // Where the desktop's component takes paths itself there is nothing to convert.
+  if (!handed.component) PrepareNext(style);
+}
+
+void TForm1::PrepareNext(int style) {
+  // Not while the user is busy or on battery (as the pause has it), nor for a
+  // computer left alone with the auto-change off.
+  constexpr DWORD kIdle = 60 * 60 * 1000;
+  LASTINPUTINFO input{sizeof input, 0};
+  const bool left_alone =
+      !Working && GetLastInputInfo(&input) && GetTickCount() - input.dwTime > kIdle;
+  if (TickPaused() || left_alone) return;
+  const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
+  if (count < 2 || current < 0) return;
+  int next;
+  if (extras_.shuffle) {
+    // Walking back through a shuffled round needs nothing new: what was
+    // shown before is kept.
+    const std::vector<int> coming =
+        ListBox1.Generation() == shuffled_list_ ? shuffle_.Coming(count) : std::vector<int>{};
+    if (going_back_ || coming.empty()) return;
+    next = coming.front();
+  } else {
+    next = going_back_ ? listops::PrevIndex(current, count) : listops::NextIndex(current, count);
+  }
+  ahead_->Prepare(FileOf(ListBox1.Get(next)), style, extras_);
 }
 
 void TForm1::SpeedButton5Click() {

@@ -284,6 +284,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       StopExtras();
+      ahead_.reset();  // the desktop keeps its picture; the bitmaps made ahead go
       return Window::WndProc(msg, wp, lp);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.Get());

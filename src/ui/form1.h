@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "system/ahead.h"
 #include "system/busy.h"
 #include "system/folder_watch.h"
 #include "system/monitor_layout.h"
@@ -255,6 +256,8 @@ class TForm1 : public Window {
   void AddDropped(const std::vector<std::string>& items);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
+  // The picture a change in the direction last taken would show, made ready.
+  void PrepareNext(int style);
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
   static constexpr UINT_PTR kWalkTimer = 3;
@@ -299,6 +302,8 @@ class TForm1 : public Window {
   std::unique_ptr<FolderWatch> watch_;
   std::vector<std::wstring> watch_waiting_;  // new files not yet whole (still being copied)
   std::vector<std::wstring> watch_absent_;   // watched folders not there now
+  std::unique_ptr<WallpaperAhead> ahead_;    // the next picture, converted before it is asked for
+  bool going_back_ = false;                  // the last step was Previous
   HWND last_focus_ = nullptr;                // given back when the window is active again
 };
 

@@ -41,11 +41,13 @@ std::string TForm1::SelectStep(const std::function<int(int current, int count)>&
 }
 
 std::string TForm1::SelectNext() {
+  going_back_ = false;
   if (extras_.shuffle)
     return SelectStep([this](int i, int n) { return ShuffledIndex(i, n, false); });
   return SelectStep(listops::NextIndex);
 }
 std::string TForm1::SelectPrev() {
+  going_back_ = true;
   if (extras_.shuffle)
     return SelectStep([this](int i, int n) {
       const int back = ShuffledIndex(i, n, true);

@@ -1,0 +1,132 @@
+#include "system/ahead.h"
+
+#include "platform/files.h"
+#include "platform/win.h"
+#include "system/applier.h"
+
+WallpaperAhead::WallpaperAhead(std::string bitmap_path) : bitmap_path_(std::move(bitmap_path)) {
+  // Three files: the one on the desktop, the one before it, and the next.
+  const size_t dot = bitmap_path_.find_last_of('.');
+  const std::string stem = bitmap_path_.substr(0, dot);
+  for (const char* name : {"-ahead1.bmp", "-ahead2.bmp", "-ahead3.bmp"})
+    slots_.push_back(stem + name);
+  thread_ = std::thread([this] { Run(); });
+}
+
+WallpaperAhead::~WallpaperAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+  // The desktop keeps the picture it shows under the usual name, so that
+  // nothing it needs is removed below.
+  if (shown_ && shown_->file != bitmap_path_ &&
+      MoveFileExW(files::SystemForm(shown_->file).c_str(), files::SystemForm(bitmap_path_).c_str(),
+                  MOVEFILE_REPLACE_EXISTING)) {
+    std::wstring path = WidePath(bitmap_path_);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path.data(),
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  }
+  for (const std::string& slot : slots_) DeleteFileW(files::SystemForm(slot).c_str());
+}
+
+std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const std::string& path, int style,
+                                                         const extras::Options& options) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() ||
+      !GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
+  Key key;
+  key.path = path;
+  key.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  key.written =
+      (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  key.style = style;
+  key.stretch = options.stretch;
+  key.formats = options.formats;
+  key.width = GetSystemMetrics(SM_CXSCREEN);
+  key.height = GetSystemMetrics(SM_CYSCREEN);
+  key.monitors = GetSystemMetrics(SM_CMONITORS);
+  key.colour = GetSysColor(COLOR_DESKTOP);
+  return key;
+}
+
+void WallpaperAhead::Prepare(const std::string& path, int style, const extras::Options& options) {
+  std::optional<Key> key = KeyOf(path, style, options);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!key) return;
+  for (const std::optional<Entry>* have : {&ready_, &before_, &shown_})
+    if (*have && (*have)->key == *key) return;  // ready already
+  wanted_ = Entry{std::move(*key), {}};
+  wanted_options_ = options;
+  changed_.notify_all();
+}
+
+void WallpaperAhead::WaitIdle(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_ && !wanted_; });
+}
+
+std::string WallpaperAhead::Ready(const std::string& path, int style,
+                                  const extras::Options& options) {
+  const std::optional<Key> key = KeyOf(path, style, options);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A conversion of another picture is not waited for, only never run
+  // beside the change's own.
+  if (wanted_ && !(key && wanted_->key == *key)) wanted_.reset();
+  WaitIdle(lock);
+  if (!key) return {};
+  // Not the one on the desktop: setting it again is the change's own work.
+  for (const std::optional<Entry>* have : {&ready_, &before_})
+    if (*have && (*have)->key == *key) return (*have)->file;
+  return {};
+}
+
+void WallpaperAhead::Shown(const std::string& path, int style, const extras::Options& options,
+                           const std::string& bitmap) {
+  std::optional<Key> key = KeyOf(path, style, options);
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<Entry> was = std::move(shown_);
+  shown_.reset();
+  // The file just handed holds this picture now, and nothing else.
+  for (std::optional<Entry>* have : {&ready_, &before_, &was})
+    if (*have && (*have)->file == bitmap) have->reset();
+  if (key && !bitmap.empty()) shown_ = Entry{std::move(*key), bitmap};
+  // The picture before the change stays ready for Previous.
+  if (was) before_ = std::move(was);
+}
+
+void WallpaperAhead::Drop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ready_.reset();
+  before_.reset();
+  wanted_.reset();
+}
+
+void WallpaperAhead::Run() {
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || wanted_; });
+    if (stop_) return;
+    Entry job = std::move(*wanted_);
+    const extras::Options options = wanted_options_;
+    wanted_.reset();
+    // A file neither on the desktop nor kept for Previous.
+    for (const std::string& slot : slots_) {
+      if ((shown_ && shown_->file == slot) || (before_ && before_->file == slot)) continue;
+      job.file = slot;
+      break;
+    }
+    ready_.reset();
+    busy_ = true;
+    lock.unlock();
+    const bool made = PrepareWallpaper(job.key.path, job.key.style, job.file, options);
+    lock.lock();
+    busy_ = false;
+    // Only what is still as it was when it was read.
+    if (made && KeyOf(job.key.path, job.key.style, options) == job.key) ready_ = std::move(job);
+    changed_.notify_all();
+  }
+}

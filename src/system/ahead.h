@@ -1,0 +1,72 @@
+// The next wallpaper made ready before it is asked for: where the program
+// converts a picture for the system's painter, the conversion of the picture
+// that comes next runs on a thread of its own at below-normal priority, so
+// that the change itself only hands a ready bitmap to the system.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/extras.h"
+
+class WallpaperAhead {
+ public:
+  // The bitmaps live beside `bitmap_path` (the one a change converts into)
+  // and are removed with this object.
+  explicit WallpaperAhead(std::string bitmap_path);
+  ~WallpaperAhead();
+  WallpaperAhead(const WallpaperAhead&) = delete;
+  WallpaperAhead& operator=(const WallpaperAhead&) = delete;
+
+  // Starts making `path` ready in the placement `style` says; what was being
+  // made for another picture is dropped.
+  void Prepare(const std::string& path, int style, const extras::Options& options);
+  // The ready bitmap of `path` in this placement, or "" when there is none
+  // (or the picture, the screen or the desktop's colour changed since). Waits
+  // for a conversion under way, so that two never run at once.
+  std::string Ready(const std::string& path, int style, const extras::Options& options);
+  // The picture now on the desktop, and the bitmap it was handed as (a ready
+  // one, or `bitmap_path` freshly converted): the one before it is kept for
+  // Previous.
+  void Shown(const std::string& path, int style, const extras::Options& options,
+             const std::string& bitmap);
+  // Forgets everything made ready (a change of the monitors, say).
+  void Drop();
+
+  const std::string& BitmapPath() const { return bitmap_path_; }
+
+ private:
+  // Everything a ready bitmap depends on.
+  struct Key {
+    std::string path;
+    uint64_t size = 0, written = 0;
+    int style = 0;
+    extras::Stretch stretch{};
+    picture::ExtraFormats formats{};
+    int width = 0, height = 0, monitors = 0;
+    uint32_t colour = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    std::string file;
+  };
+  static std::optional<Key> KeyOf(const std::string& path, int style,
+                                  const extras::Options& options);
+  void Run();
+  void WaitIdle(std::unique_lock<std::mutex>& lock);
+
+  const std::string bitmap_path_;
+  std::vector<std::string> slots_;  // the files ready bitmaps are written to
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Entry> shown_, before_, ready_;
+  std::optional<Entry> wanted_;  // waiting for the thread
+  bool busy_ = false, stop_ = false;
+  extras::Options wanted_options_;
+  std::thread thread_;
+};

@@ -1,0 +1,71 @@
+// The next picture made ready ahead: a change hands the system a bitmap
+// converted beforehand, the one before is kept for Previous, a picture changed
+// on disk since is converted afresh, and at the end the desktop keeps its
+// picture under the usual name while the bitmaps made ahead go.
+#include "e2e_fixture.h"
+
+namespace {
+
+class AheadE2E : public ColoursE2E {
+ protected:
+  static std::string Wallpaper() {
+    return testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper");
+  }
+  static bool Ahead(const std::string& file) { return file.find("-ahead") != std::string::npos; }
+  // A point of the desktop well clear of the window and the taskbar.
+  static COLORREF Desktop() {
+    return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
+                                 GetSystemMetrics(SM_CYSCREEN) * 2 / 3);
+  }
+};
+
+}  // namespace
+
+TEST_F(AheadE2E, ChangesHandOverBitmapsMadeReadyAndTheDesktopKeepsItsPictureAtTheEnd) {
+  // Stretched: every picture goes converted.
+  testutil::WriteBytes(ini,
+                       "[OPTIONS]\r\nPosition=2\r\nSort=0\r\nLastWallp=0\r\n[Extras]\r\n"
+                       "Hotkeys=0\r\n[FileList]\r\n0=" +
+                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  Program p(exe, "");
+  HWND w = WaitVisible(p);
+  ASSERT_TRUE(w);
+  HWND next = Control(w, "SpeedButton2"), prev = Control(w, "SpeedButton1");
+
+  // The first change converts as it always did, into the usual bitmap.
+  Click(next);
+  ASSERT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 255, 0); })) << std::hex << Desktop();
+  const std::string usual = Wallpaper();
+  EXPECT_FALSE(Ahead(usual)) << usual;
+
+  // The next one is handed over ready.
+  Click(next);
+  EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 0, 255); })) << std::hex << Desktop();
+  EXPECT_TRUE(Ahead(Wallpaper())) << Wallpaper();
+
+  // Previous right after: the one before, kept.
+  Click(prev);
+  EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 255, 0); })) << std::hex << Desktop();
+  EXPECT_EQ(Wallpaper(), usual);
+
+  // A picture rewritten since it was made ready is converted afresh.
+  testutil::WriteSolidBmp(blue, 64, 64, 255, 255, 0);
+  Click(next);
+  EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(255, 255, 0); })) << std::hex << Desktop();
+  EXPECT_EQ(Wallpaper(), usual);
+
+  // Closed after a ready bitmap went up: the desktop shows the same picture
+  // from the usual bitmap, and nothing made ahead stays behind.
+  Click(next);
+  ASSERT_TRUE(WaitFor([&] { return Desktop() == RGB(255, 0, 0); })) << std::hex << Desktop();
+  ASSERT_TRUE(Ahead(Wallpaper())) << Wallpaper();
+  const std::string folder = usual.substr(0, usual.find_last_of('\\'));
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_EQ(p.WaitExit(10000), 0);
+  EXPECT_EQ(Wallpaper(), usual);
+  EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(255, 0, 0); })) << std::hex << Desktop();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*-ahead*").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
