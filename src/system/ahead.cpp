@@ -72,15 +72,20 @@ std::string WallpaperAhead::Ready(const std::string& path, int style,
                                   const extras::Options& options) {
   const std::optional<Key> key = KeyOf(path, style, options);
   std::unique_lock<std::mutex> lock(mutex_);
-  // A conversion of another picture is not waited for, only never run
-  // beside the change's own.
+  auto ready = [&]() -> std::string {
+    // Not the one on the desktop: setting it again is the change's own work.
+    for (const std::optional<Entry>* have : {&ready_, &before_})
+      if (key && *have && (*have)->key == *key) return (*have)->file;
+    return {};
+  };
+  // Ready: handed over at once, whatever is being made meanwhile (into
+  // another file).
+  if (std::string file = ready(); !file.empty()) return file;
+  // Else the change converts: a conversion of another picture does not start,
+  // and one under way ends first, so that two never run at once.
   if (wanted_ && !(key && wanted_->key == *key)) wanted_.reset();
   WaitIdle(lock);
-  if (!key) return {};
-  // Not the one on the desktop: setting it again is the change's own work.
-  for (const std::optional<Entry>* have : {&ready_, &before_})
-    if (*have && (*have)->key == *key) return (*have)->file;
-  return {};
+  return ready();
 }
 
 void WallpaperAhead::Shown(const std::string& path, int style, const extras::Options& options,

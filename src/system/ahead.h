@@ -26,8 +26,9 @@ class WallpaperAhead {
   // made for another picture is dropped.
   void Prepare(const std::string& path, int style, const extras::Options& options);
   // The ready bitmap of `path` in this placement, or "" when there is none
-  // (or the picture, the screen or the desktop's colour changed since). Waits
-  // for a conversion under way, so that two never run at once.
+  // (or the picture, the screen or the desktop's colour changed since). Where
+  // there is none, waits for a conversion under way, so that the change's own
+  // never runs beside it.
   std::string Ready(const std::string& path, int style, const extras::Options& options);
   // The picture now on the desktop, and the bitmap it was handed as (a ready
   // one, or `bitmap_path` freshly converted): the one before it is kept for

@@ -56,6 +56,7 @@ void TForm1::Timer1Timer() {
   int style = ComboBox1.ItemIndex();
   std::string path = SelectNext();
   SetWallpaper(path, style);
+  PreviewSoon();
   Application::Get().ProcessMessages();
 }
 
@@ -67,6 +68,7 @@ void TForm1::ChangeByHand(std::string (TForm1::*select)()) {
   int style = ComboBox1.ItemIndex();
   std::string path = (this->*select)();
   SetWallpaper(path, style);
+  PreviewSoon();
   if (Working) {
     // The next automatic change comes a full interval after this one.
     Timer1.SetEnabled(false);
@@ -96,6 +98,12 @@ void TForm1::SetWallpaper(const std::string& path, int style) {
   ahead_->Shown(file, style, extras_, handed.bitmap);
   // Where the desktop's component takes paths itself there is nothing to convert.
   if (!handed.component) PrepareNext(style);
+}
+
+void TForm1::PreviewSoon() {
+  // The desktop first; the pane once no other click waits, so that Previous
+  // right after Next is not held up by decoding a picture it will not show.
+  SetTimer(Handle(), kPreviewTimer, 50, nullptr);
 }
 
 void TForm1::PrepareNext(int style) {

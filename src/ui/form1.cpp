@@ -267,6 +267,10 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kReapplyTimer) ReapplyWallpaper();
       if (wp == kWalkTimer) ShowWalkProgress();
       if (wp == kWatchTimer) TakeWatchChanges();
+      if (wp == kPreviewTimer) {
+        KillTimer(Handle(), kPreviewTimer);
+        UpdatePreview();
+      }
       return 0;
     case kWatchChanged:
       // A burst of changes (10,000 files copied in) is taken in one go.

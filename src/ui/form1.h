@@ -138,6 +138,7 @@ class TForm1 : public Window {
   // reached), so that it is still listed when the volume comes.
   bool EntryThere(const std::string& entry) const;
   void CleanList();
+  // The entry a step takes, made current; the preview is the caller's.
   std::string SelectNext();
   std::string SelectPrev();
   void Button7Click();
@@ -258,6 +259,8 @@ class TForm1 : public Window {
   void SetWallpaper(const std::string& path, int style);
   // The picture a change in the direction last taken would show, made ready.
   void PrepareNext(int style);
+  // The preview of the entry a change made current, shortly.
+  void PreviewSoon();
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
   static constexpr UINT_PTR kWalkTimer = 3;
@@ -267,6 +270,7 @@ class TForm1 : public Window {
   static constexpr UINT kExitCommand = WM_APP + 4;   // /exit, once its caller has its answer
   static constexpr UINT kWatchChanged = WM_APP + 5;  // a watched folder changed
   static constexpr UINT_PTR kWatchTimer = 4;         // its changes taken together
+  static constexpr UINT_PTR kPreviewTimer = 5;       // the preview after a change
 
   struct FolderWalk {
     std::thread thread;

@@ -35,9 +35,7 @@ std::string TForm1::SelectStep(const std::function<int(int current, int count)>&
        ++tries)
     next = step(next, ListBox1.Count());
   ListBox1.SetItemIndex(next);
-  std::string path = ListBox1.Get(ListBox1.ItemIndex());
-  UpdatePreview();
-  return path;
+  return ListBox1.Get(ListBox1.ItemIndex());
 }
 
 std::string TForm1::SelectNext() {

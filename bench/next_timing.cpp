@@ -1,0 +1,174 @@
+// The real program changing between 24-megapixel JPEGs that it converts itself
+// (no Active Desktop component, as under Wine), centred and filled: from Next,
+// Previous or a tick of the auto-change to the desktop's pixels changing,
+// beside the system's own set of a ready bitmap of the screen's size measured
+// the same way in the same run; then the program's processor time over 20
+// seconds of waiting. Runs inside Wine's virtual desktop.
+// Usage: next_timing <veldmuro.exe>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "picture_fixtures.h"
+#include "platform/files.h"
+#include "process_util.h"
+#include "test_util.h"
+
+namespace {
+
+bool Shows(COLORREF colour) {
+  const COLORREF c = testutil::ScreenCentre();
+  return std::abs(GetRValue(c) - GetRValue(colour)) < 40 &&
+         std::abs(GetGValue(c) - GetGValue(colour)) < 40 &&
+         std::abs(GetBValue(c) - GetBValue(colour)) < 40;
+}
+
+// Milliseconds from `start` until the screen's centre shows `colour`, polled
+// every millisecond; -1 past 20 seconds.
+double WaitShows(COLORREF colour, double start) {
+  for (int i = 0; i < 20000; ++i) {
+    if (Shows(colour)) return (testutil::Seconds() - start) * 1e3;
+    Sleep(1);
+  }
+  return -1;
+}
+
+HWND MainWindow(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } s{pid, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD p = 0;
+        GetWindowThreadProcessId(h, &p);
+        wchar_t cls[64] = L"";
+        GetClassNameW(h, cls, 64);
+        if (p != s->pid || std::wstring(cls) != L"TForm1") return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Posted, as the system delivers a click, so that the desktop is watched
+// while the program still works on what follows the change.
+void SpeedClick(HWND button) {
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+double CpuMs(HANDLE process) {
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(process, &created, &ended, &kernel, &user);
+  auto ms = [](FILETIME t) {
+    return static_cast<double>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 1e4;
+  };
+  return ms(kernel) + ms(user);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: next_timing <veldmuro.exe>\n");
+    return 2;
+  }
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const testutil::TempDir temp;
+  const std::string dir = temp.path();
+  // Four photographs' grain, each marked in its middle with a colour of its own.
+  const COLORREF marks[] = {RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 0), RGB(255, 128, 0)};
+  std::vector<std::string> photos;
+  for (int i = 0; i < 4; ++i) {
+    picture::Pixels photo = fixtures::MakeGrainyPixels(6000, 4000);
+    for (int y = 2000 - 300; y < 2000 + 300; ++y)
+      for (int x = 3000 - 300; x < 3000 + 300; ++x) {
+        uint8_t* p = photo.Row(y) + x * 3;
+        p[0] = GetBValue(marks[i]), p[1] = GetGValue(marks[i]), p[2] = GetRValue(marks[i]);
+      }
+    photos.push_back(dir + "\\photo" + std::to_string(i) + ".jpg");
+    testutil::WriteBytes(photos.back(), fixtures::EncodeJpeg(photo, 90));
+  }
+
+  // The system's own set of a ready bitmap, alternating with a grey one so
+  // that every set is a change; the best of five.
+  const std::string grey = dir + "\\grey.bmp", ready = dir + "\\ready.bmp";
+  testutil::WriteSolidBmp(grey, 8, 8, 128, 128, 128);
+  const uint8_t mark[3] = {255, 0, 255};
+  files::ReplaceWith(ready, picture::EncodeBmp24(fixtures::MakePixels(sw, sh, mark)));
+  auto set = [](const std::string& path) {
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  };
+  double system_set = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    set(grey);
+    WaitShows(RGB(128, 128, 128), testutil::Seconds());
+    const double start = testutil::Seconds();
+    set(ready);
+    system_set = std::min(system_set, WaitShows(RGB(255, 0, 255), start));
+  }
+  std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh, system_set);
+  std::printf("%-9s %-36s %10s %8s\n", "", "", "ms", "ratio");
+
+  const std::string prog = dir + "\\veldmuro.exe";
+  CopyFileA(argv[1], prog.c_str(), FALSE);
+  for (const auto& [name, options] :
+       {std::pair{"centred", "Position=0\r\n"}, std::pair{"fill", "Position=2\r\n"}}) {
+    std::string ini = std::string("[OPTIONS]\r\nInterval=3600\r\nSort=0\r\nLastWallp=0\r\n") +
+                      options +
+                      "[Extras]\r\nStretch=fill\r\nHotkeys=0\r\nReapply=0\r\n[FileList]\r\n";
+    for (size_t i = 0; i < photos.size(); ++i) ini += std::to_string(i) + "=" + photos[i] + "\r\n";
+    testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
+    STARTUPINFOA si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + prog + "\"";
+    if (!CreateProcessA(prog.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+      return 1;
+    HWND w = nullptr;
+    for (int i = 0; i < 20000 && !(w && IsWindowVisible(w)); ++i, Sleep(1))
+      w = MainWindow(pi.dwProcessId);
+    if (!w) return 1;
+    HWND next = testutil::Control(w, "SpeedButton2"), prev = testutil::Control(w, "SpeedButton1");
+    auto tick = [w] { PostMessageW(w, WM_TIMER, 1, 0); };  // Timer1, as it fires
+    // Each step's entry, and whether the one before had time to make it ready.
+    const struct {
+      const char* what;
+      bool next, timer;
+      int shows;
+      bool settle;
+    } steps[] = {{"Next, the first (nothing made ready)", true, false, 1, true},
+                 {"Next", true, false, 2, true},
+                 {"auto-change tick", false, true, 3, true},
+                 {"auto-change tick", false, true, 0, true},
+                 {"Next", true, false, 1, false},
+                 {"Previous right after Next", false, false, 0, true}};
+    for (const auto& s : steps) {
+      const double start = testutil::Seconds();
+      if (s.timer)
+        tick();
+      else
+        SpeedClick(s.next ? next : prev);
+      const double ms = WaitShows(marks[s.shows], start);
+      std::printf("%-9s %-36s %10.0f %8.1f\n", name, s.what, ms, ms / system_set);
+      if (s.settle) Sleep(3000);  // the next picture made ready meanwhile
+    }
+    const double before = CpuMs(pi.hProcess);
+    Sleep(20000);
+    std::printf("%-9s %-36s %10.1f\n", name, "processor time in 20 s idle",
+                CpuMs(pi.hProcess) - before);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  std::printf("ratio: against the system's set of a ready bitmap\n");
+  return 0;
+}
