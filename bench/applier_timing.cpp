@@ -22,19 +22,6 @@ namespace {
 
 const COLORREF kMark = RGB(255, 0, 255);
 
-bool Shows(COLORREF colour) {
-  const COLORREF c = testutil::ScreenCentre();
-  return std::abs(GetRValue(c) - GetRValue(colour)) < 40 &&
-         std::abs(GetGValue(c) - GetGValue(colour)) < 40 &&
-         std::abs(GetBValue(c) - GetBValue(colour)) < 40;
-}
-
-// Seconds until the screen's centre shows `colour`, polled every millisecond.
-double WaitShows(COLORREF colour, double start) {
-  for (int i = 0; i < 20000 && !Shows(colour); ++i) Sleep(1);
-  return testutil::Seconds() - start;
-}
-
 }  // namespace
 
 int main() {
@@ -85,12 +72,12 @@ int main() {
   };
   auto to_grey = [&] {
     set(grey);
-    WaitShows(RGB(128, 128, 128), testutil::Seconds());
+    testutil::SecondsUntilCentreShows(RGB(128, 128, 128), testutil::Seconds());
   };
   to_grey();
   double start = testutil::Seconds();
   set(ready);
-  const double system_set = WaitShows(kMark, start);
+  const double system_set = testutil::SecondsUntilCentreShows(kMark, start);
   std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh,
               system_set * 1e3);
   std::printf("%-5s %-10s %12s %12s %8s %14s\n", "", "", "change ms", "decode ms", "ratio",
@@ -115,7 +102,7 @@ int main() {
       testutil::PeakWatch watch;
       start = testutil::Seconds();
       const bool applied = ApplyWallpaper(f.path, p.style, bitmap, options);
-      const double change = WaitShows(kMark, start);
+      const double change = testutil::SecondsUntilCentreShows(kMark, start);
       const size_t peak = watch.Rise();
       std::printf("%-5s %-10s %12.0f %12.0f %8.2f %14.1f%s\n", f.name, p.name, change * 1e3,
                   decode * 1e3, change / (decode + system_set), peak / 1048576.0,

@@ -14,47 +14,11 @@
 
 #include "picture_fixtures.h"
 #include "platform/files.h"
+#include "platform/scoped.h"
 #include "process_util.h"
 #include "test_util.h"
 
 namespace {
-
-bool Shows(COLORREF colour) {
-  const COLORREF c = testutil::ScreenCentre();
-  return std::abs(GetRValue(c) - GetRValue(colour)) < 40 &&
-         std::abs(GetGValue(c) - GetGValue(colour)) < 40 &&
-         std::abs(GetBValue(c) - GetBValue(colour)) < 40;
-}
-
-// Milliseconds from `start` until the screen's centre shows `colour`, polled
-// every millisecond; -1 past 20 seconds.
-double WaitShows(COLORREF colour, double start) {
-  for (int i = 0; i < 20000; ++i) {
-    if (Shows(colour)) return (testutil::Seconds() - start) * 1e3;
-    Sleep(1);
-  }
-  return -1;
-}
-
-HWND MainWindow(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } s{pid, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD p = 0;
-        GetWindowThreadProcessId(h, &p);
-        wchar_t cls[64] = L"";
-        GetClassNameW(h, cls, 64);
-        if (p != s->pid || std::wstring(cls) != L"TForm1") return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 
 // Posted, as the system delivers a click, so that the desktop is watched
 // while the program still works on what follows the change.
@@ -109,10 +73,11 @@ int main(int argc, char** argv) {
   double system_set = 1e9;
   for (int i = 0; i < 5; ++i) {
     set(grey);
-    WaitShows(RGB(128, 128, 128), testutil::Seconds());
+    1e3 * testutil::SecondsUntilCentreShows(RGB(128, 128, 128), testutil::Seconds());
     const double start = testutil::Seconds();
     set(ready);
-    system_set = std::min(system_set, WaitShows(RGB(255, 0, 255), start));
+    system_set =
+        std::min(system_set, 1e3 * testutil::SecondsUntilCentreShows(RGB(255, 0, 255), start));
   }
   std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh, system_set);
   std::printf("%-9s %-36s %10s %8s\n", "", "", "ms", "ratio");
@@ -126,16 +91,11 @@ int main(int argc, char** argv) {
                       "[Extras]\r\nStretch=fill\r\nHotkeys=0\r\nReapply=0\r\n[FileList]\r\n";
     for (size_t i = 0; i < photos.size(); ++i) ini += std::to_string(i) + "=" + photos[i] + "\r\n";
     testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
-    STARTUPINFOA si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + prog + "\"";
-    if (!CreateProcessA(prog.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-      return 1;
+    testutil::Program p(prog, "");
     HWND w = nullptr;
-    for (int i = 0; i < 20000 && !(w && IsWindowVisible(w)); ++i, Sleep(1))
-      w = MainWindow(pi.dwProcessId);
+    for (int i = 0; i < 20000 && !(w && IsWindowVisible(w)); ++i, Sleep(1)) w = p.Window();
     if (!w) return 1;
+    const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.Pid()));
     HWND next = testutil::Control(w, "SpeedButton2"), prev = testutil::Control(w, "SpeedButton1");
     auto tick = [w] { PostMessageW(w, WM_TIMER, 1, 0); };  // Timer1, as it fires
     // Each step's entry, and whether the one before had time to make it ready.
@@ -156,18 +116,16 @@ int main(int argc, char** argv) {
         tick();
       else
         SpeedClick(s.next ? next : prev);
-      const double ms = WaitShows(marks[s.shows], start);
+      const double ms = 1e3 * testutil::SecondsUntilCentreShows(marks[s.shows], start);
       std::printf("%-9s %-36s %10.0f %8.1f\n", name, s.what, ms, ms / system_set);
       if (s.settle) Sleep(3000);  // the next picture made ready meanwhile
     }
-    const double before = CpuMs(pi.hProcess);
+    const double before = CpuMs(process.Get());
     Sleep(20000);
     std::printf("%-9s %-36s %10.1f\n", name, "processor time in 20 s idle",
-                CpuMs(pi.hProcess) - before);
+                CpuMs(process.Get()) - before);
     PostMessageW(w, WM_CLOSE, 0, 0);
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    p.WaitExit(60000);
   }
   std::printf("ratio: against the system's set of a ready bitmap\n");
   return 0;

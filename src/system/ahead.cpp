@@ -64,10 +64,6 @@ void WallpaperAhead::Prepare(const std::string& path, int style, const extras::O
   changed_.notify_all();
 }
 
-void WallpaperAhead::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return !busy_ && !wanted_; });
-}
-
 std::string WallpaperAhead::Ready(const std::string& path, int style,
                                   const extras::Options& options) {
   const std::optional<Key> key = KeyOf(path, style, options);
@@ -81,10 +77,10 @@ std::string WallpaperAhead::Ready(const std::string& path, int style,
   // Ready: handed over at once, whatever is being made meanwhile (into
   // another file).
   if (std::string file = ready(); !file.empty()) return file;
-  // Else the change converts: a conversion of another picture does not start,
-  // and one under way ends first, so that two never run at once.
-  if (wanted_ && !(key && wanted_->key == *key)) wanted_.reset();
-  WaitIdle(lock);
+  // Else the change converts: a conversion not yet begun is dropped, and
+  // one under way ends first, so that two never run at once.
+  wanted_.reset();
+  changed_.wait(lock, [this] { return !busy_; });
   return ready();
 }
 
@@ -114,7 +110,11 @@ void WallpaperAhead::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || wanted_; });
+    // The change's own painting of the desktop goes first.
+    changed_.wait_for(lock, std::chrono::milliseconds(kSettleMs),
+                      [this] { return stop_ || !wanted_; });
     if (stop_) return;
+    if (!wanted_) continue;
     Entry job = std::move(*wanted_);
     const extras::Options options = wanted_options_;
     wanted_.reset();

@@ -3,6 +3,7 @@
 // that comes next runs on a thread of its own at below-normal priority, so
 // that the change itself only hands a ready bitmap to the system.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -40,6 +41,9 @@ class WallpaperAhead {
 
   const std::string& BitmapPath() const { return bitmap_path_; }
 
+  // How long after a change the next conversion begins.
+  static constexpr int kSettleMs = 300;
+
  private:
   // Everything a ready bitmap depends on.
   struct Key {
@@ -59,7 +63,6 @@ class WallpaperAhead {
   static std::optional<Key> KeyOf(const std::string& path, int style,
                                   const extras::Options& options);
   void Run();
-  void WaitIdle(std::unique_lock<std::mutex>& lock);
 
   const std::string bitmap_path_;
   std::vector<std::string> slots_;  // the files ready bitmaps are written to

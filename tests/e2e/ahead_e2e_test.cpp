@@ -12,6 +12,22 @@ class AheadE2E : public ColoursE2E {
     return testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper");
   }
   static bool Ahead(const std::string& file) { return file.find("-ahead") != std::string::npos; }
+  static FILETIME Now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return now;
+  }
+  // Whether a bitmap was made ahead in `folder` since `since`.
+  static bool MadeSince(const std::string& folder, FILETIME since) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*-ahead?.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool made = false;
+    do made = made || CompareFileTime(&found.ftLastWriteTime, &since) >= 0;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return made;
+  }
   // A point of the desktop well clear of the window and the taskbar.
   static COLORREF Desktop() {
     return testutil::ScreenPixel(GetSystemMetrics(SM_CXSCREEN) / 2,
@@ -33,17 +49,21 @@ TEST_F(AheadE2E, ChangesHandOverBitmapsMadeReadyAndTheDesktopKeepsItsPictureAtTh
   HWND next = Control(w, "SpeedButton2"), prev = Control(w, "SpeedButton1");
 
   // The first change converts as it always did, into the usual bitmap.
+  FILETIME since = Now();
   Click(next);
   ASSERT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 255, 0); })) << std::hex << Desktop();
   const std::string usual = Wallpaper();
   EXPECT_FALSE(Ahead(usual)) << usual;
+  const std::string folder = usual.substr(0, usual.find_last_of('\\'));
 
-  // The next one is handed over ready.
+  // The next one is handed over ready, once made.
+  ASSERT_TRUE(WaitFor([&] { return MadeSince(folder, since); }));
   Click(next);
   EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 0, 255); })) << std::hex << Desktop();
   EXPECT_TRUE(Ahead(Wallpaper())) << Wallpaper();
 
   // Previous right after: the one before, kept.
+  since = Now();
   Click(prev);
   EXPECT_TRUE(WaitFor([&] { return Desktop() == RGB(0, 255, 0); })) << std::hex << Desktop();
   EXPECT_EQ(Wallpaper(), usual);
@@ -56,10 +76,10 @@ TEST_F(AheadE2E, ChangesHandOverBitmapsMadeReadyAndTheDesktopKeepsItsPictureAtTh
 
   // Closed after a ready bitmap went up: the desktop shows the same picture
   // from the usual bitmap, and nothing made ahead stays behind.
+  ASSERT_TRUE(WaitFor([&] { return MadeSince(folder, since); }));
   Click(next);
   ASSERT_TRUE(WaitFor([&] { return Desktop() == RGB(255, 0, 0); })) << std::hex << Desktop();
   ASSERT_TRUE(Ahead(Wallpaper())) << Wallpaper();
-  const std::string folder = usual.substr(0, usual.find_last_of('\\'));
   PostMessageW(w, WM_CLOSE, 0, 0);
   ASSERT_EQ(p.WaitExit(10000), 0);
   EXPECT_EQ(Wallpaper(), usual);

@@ -209,6 +209,18 @@ bool SaveScreenshot(const std::string& path) {
   return true;
 }
 
+double SecondsUntilCentreShows(COLORREF colour, double start) {
+  auto close_to = [](int a, int b) { return std::abs(a - b) < 40; };
+  for (int i = 0; i < 20000; ++i) {
+    const COLORREF c = ScreenCentre();
+    if (close_to(GetRValue(c), GetRValue(colour)) && close_to(GetGValue(c), GetGValue(colour)) &&
+        close_to(GetBValue(c), GetBValue(colour)))
+      return Seconds() - start;
+    Sleep(1);
+  }
+  return -1;
+}
+
 COLORREF ScreenPixel(int x, int y) {
   HDC screen = GetDC(nullptr);
   COLORREF c = GetPixel(screen, x, y);

@@ -118,6 +118,9 @@ bool SaveScreenshot(const std::string& path);
 COLORREF ScreenPixel(int x, int y);
 // The colour at the primary screen's centre, where a centred wallpaper shows.
 COLORREF ScreenCentre();
+// Seconds from `start` (as Seconds() gives it) until the screen's centre shows
+// `colour`, each channel within 40, polled every millisecond; -1 past 20 s.
+double SecondsUntilCentreShows(COLORREF colour, double start);
 
 // The screen's pixels inside `r` (0x00RRGGBB, rows top-down).
 std::vector<uint32_t> ScreenPixels(const RECT& r);
