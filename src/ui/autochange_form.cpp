@@ -113,7 +113,8 @@ void TForm1::PrepareNext(int style) {
   LASTINPUTINFO input{sizeof input, 0};
   const bool left_alone =
       !Working && GetLastInputInfo(&input) && GetTickCount() - input.dwTime > kIdle;
-  if (TickPaused() || left_alone) return;
+  // A tick has just asked whether to pause.
+  if (left_alone || (!ticking_ && TickPaused())) return;
   const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
   if (count < 2 || current < 0) return;
   int next;
