@@ -24,11 +24,8 @@ WallpaperAhead::~WallpaperAhead() {
   // nothing it needs is removed below.
   if (shown_ && shown_->file != bitmap_path_ &&
       MoveFileExW(files::SystemForm(shown_->file).c_str(), files::SystemForm(bitmap_path_).c_str(),
-                  MOVEFILE_REPLACE_EXISTING)) {
-    std::wstring path = WidePath(bitmap_path_);
-    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path.data(),
-                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
-  }
+                  MOVEFILE_REPLACE_EXISTING))
+    SetThroughSystem(bitmap_path_);
   for (const std::string& slot : slots_) DeleteFileW(files::SystemForm(slot).c_str());
 }
 

@@ -77,12 +77,6 @@ bool ThroughActiveDesktop(const std::string& path) {
   return SUCCEEDED(set) && SUCCEEDED(apply);
 }
 
-bool SetThroughSystem(const std::string& bmp) {
-  std::string copy = bmp;
-  return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, copy.data(),
-                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
-}
-
 // The folder of the converted bitmap, with every missing folder on the way,
 // provided it lies below a folder named by a full path that is not a drive's root.
 // Without the user's Local AppData folder the path reads "\Microsoft\..." and
@@ -213,6 +207,12 @@ bool WritePlacement(monitors::Placement placement) {
 }
 
 }  // namespace
+
+bool SetThroughSystem(const std::string& bmp) {
+  std::string copy = bmp;
+  return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, copy.data(),
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+}
 
 bool ApplyWallpaper(const std::string& path, int style, const std::string& bitmap_path,
                     const extras::Options& options, const std::string& prepared, Handed* handed) {

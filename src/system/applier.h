@@ -7,6 +7,9 @@
 #include "core/extras.h"
 #include "core/monitors.h"
 
+// Hands a bitmap to the system's painter, kept for the next logon.
+bool SetThroughSystem(const std::string& bmp);
+
 // Writes the placement to the registry (style 1 tiled, 2 stretched, any other
 // value centred), then hands the path to the Active Desktop component. When the
 // component is missing or refuses, the picture goes through SystemParametersInfo

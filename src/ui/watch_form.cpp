@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/scoped.h"
 #include "ui/form1.h"
 
 namespace {
@@ -17,11 +18,10 @@ bool Whole(const std::wstring& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;          // gone: nothing to wait for
   constexpr DWORD kNotHere = FILE_ATTRIBUTE_OFFLINE | 0x00400000;  // ..._RECALL_ON_DATA_ACCESS
   if (attributes & kNotHere) return true;
-  HANDLE h = CreateFileW(files::SystemForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
-  CloseHandle(h);
-  return true;
+  const ScopedHandle file(CreateFileW(files::SystemForm(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_NO_RECALL, nullptr));
+  return file || GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace
