@@ -20,7 +20,7 @@
 
 namespace {
 
-const COLORREF kMark = RGB(255, 0, 255);
+const COLORREF kMark = testutil::SystemSet::kReady;
 
 }  // namespace
 
@@ -60,24 +60,8 @@ int main() {
                     {"stretched", 2, Stretch::kStretch},
                     {"fill", 2, Stretch::kFill},
                     {"fit", 2, Stretch::kFit}};
-  // The system's own set: a ready bitmap of the screen's size, alternating
-  // with a grey one so that every set is a change.
-  const std::string grey = dir + "\\grey.bmp", ready = dir + "\\ready.bmp";
-  testutil::WriteSolidBmp(grey, 8, 8, 128, 128, 128);
-  const uint8_t mark[3] = {255, 0, 255};
-  files::ReplaceWith(ready, picture::EncodeBmp24(fixtures::MakePixels(sw, sh, mark)));
-  auto set = [](const std::string& path) {
-    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
-                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
-  };
-  auto to_grey = [&] {
-    set(grey);
-    testutil::SecondsUntilCentreShows(RGB(128, 128, 128), testutil::Seconds());
-  };
-  to_grey();
-  double start = testutil::Seconds();
-  set(ready);
-  const double system_set = testutil::SecondsUntilCentreShows(kMark, start);
+  const testutil::SystemSet system(dir);
+  const double system_set = system.Time();
   std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh,
               system_set * 1e3);
   std::printf("%-5s %-10s %12s %12s %8s %14s\n", "", "", "change ms", "decode ms", "ratio",
@@ -92,13 +76,13 @@ int main() {
       const monitors::Placement placement = monitors::PlacementOf(p.style, p.stretch);
       const picture::CoverFor cover = monitors::CoverFor(placement, screen);
       const picture::CropFor crop = monitors::CropFor(placement, screen);
-      start = testutil::Seconds();
+      double start = testutil::Seconds();
       picture::Decoded decoded;
       std::string error;
       picture::Decode(f.format, f.file, cover, decoded, error, false, {}, crop);
       const double decode = testutil::Seconds() - start;
       decoded = {};
-      to_grey();
+      system.ToGrey();
       testutil::PeakWatch watch;
       start = testutil::Seconds();
       const bool applied = ApplyWallpaper(f.path, p.style, bitmap, options);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "picture_fixtures.h"
-#include "platform/files.h"
 #include "platform/scoped.h"
 #include "process_util.h"
 #include "test_util.h"
@@ -60,25 +59,10 @@ int main(int argc, char** argv) {
     testutil::WriteBytes(photos.back(), fixtures::EncodeJpeg(photo, 90));
   }
 
-  // The system's own set of a ready bitmap, alternating with a grey one so
-  // that every set is a change; the best of five.
-  const std::string grey = dir + "\\grey.bmp", ready = dir + "\\ready.bmp";
-  testutil::WriteSolidBmp(grey, 8, 8, 128, 128, 128);
-  const uint8_t mark[3] = {255, 0, 255};
-  files::ReplaceWith(ready, picture::EncodeBmp24(fixtures::MakePixels(sw, sh, mark)));
-  auto set = [](const std::string& path) {
-    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
-                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
-  };
+  // The system's own set of a ready bitmap: the best of five.
+  const testutil::SystemSet system(dir);
   double system_set = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    set(grey);
-    1e3 * testutil::SecondsUntilCentreShows(RGB(128, 128, 128), testutil::Seconds());
-    const double start = testutil::Seconds();
-    set(ready);
-    system_set =
-        std::min(system_set, 1e3 * testutil::SecondsUntilCentreShows(RGB(255, 0, 255), start));
-  }
+  for (int i = 0; i < 5; ++i) system_set = std::min(system_set, 1e3 * system.Time());
   std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh, system_set);
   std::printf("%-9s %-36s %10s %8s\n", "", "", "ms", "ratio");
 
@@ -93,8 +77,7 @@ int main(int argc, char** argv) {
     testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
     testutil::Program p(prog, "");
     HWND w = nullptr;
-    for (int i = 0; i < 20000 && !(w && IsWindowVisible(w)); ++i, Sleep(1)) w = p.Window();
-    if (!w) return 1;
+    if (!testutil::WaitFor([&] { return (w = p.Window()) && IsWindowVisible(w); }, 200)) return 1;
     const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.Pid()));
     HWND next = testutil::Control(w, "SpeedButton2"), prev = testutil::Control(w, "SpeedButton1");
     auto tick = [w] { PostMessageW(w, WM_TIMER, 1, 0); };  // Timer1, as it fires

@@ -211,14 +211,39 @@ bool SaveScreenshot(const std::string& path) {
 
 double SecondsUntilCentreShows(COLORREF colour, double start) {
   auto close_to = [](int a, int b) { return std::abs(a - b) < 40; };
-  for (int i = 0; i < 20000; ++i) {
+  for (const double deadline = Seconds() + 20; Seconds() < deadline; Sleep(1)) {
     const COLORREF c = ScreenCentre();
     if (close_to(GetRValue(c), GetRValue(colour)) && close_to(GetGValue(c), GetGValue(colour)) &&
         close_to(GetBValue(c), GetBValue(colour)))
       return Seconds() - start;
-    Sleep(1);
   }
   return -1;
+}
+
+namespace {
+void SetWallpaperFile(const std::string& path) {
+  std::string copy = path;
+  SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+}
+}  // namespace
+
+SystemSet::SystemSet(const std::string& dir)
+    : grey_(dir + "\\grey.bmp"), ready_(dir + "\\ready.bmp") {
+  WriteSolidBmp(grey_, 8, 8, 128, 128, 128);
+  WriteSolidBmp(ready_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                GetRValue(kReady), GetGValue(kReady), GetBValue(kReady));
+}
+
+void SystemSet::ToGrey() const {
+  SetWallpaperFile(grey_);
+  SecondsUntilCentreShows(RGB(128, 128, 128), Seconds());
+}
+
+double SystemSet::Time() const {
+  ToGrey();
+  const double start = Seconds();
+  SetWallpaperFile(ready_);
+  return SecondsUntilCentreShows(kReady, start);
 }
 
 COLORREF ScreenPixel(int x, int y) {

@@ -122,6 +122,22 @@ COLORREF ScreenCentre();
 // `colour`, each channel within 40, polled every millisecond; -1 past 20 s.
 double SecondsUntilCentreShows(COLORREF colour, double start);
 
+// The yardstick of a wallpaper change: the system's own set of a ready bitmap
+// of the screen's size, after a grey one so that every set is a change. Both
+// bitmaps are written into `dir`.
+class SystemSet {
+ public:
+  static constexpr COLORREF kReady = RGB(255, 0, 255);
+  explicit SystemSet(const std::string& dir);
+  // The desktop grey, once it shows.
+  void ToGrey() const;
+  // Seconds from the ready bitmap's set (after grey) until the screen shows it.
+  double Time() const;
+
+ private:
+  std::string grey_, ready_;
+};
+
 // The screen's pixels inside `r` (0x00RRGGBB, rows top-down).
 std::vector<uint32_t> ScreenPixels(const RECT& r);
 // The smallest rectangle holding every pixel that differs between two captures
