@@ -23,7 +23,9 @@ function(veld_add_suites target prefix)
   list(REMOVE_DUPLICATES suites)
   foreach(suite ${suites})
     string(REPLACE "/" "." name ${suite})
-    add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-desktop-run.sh
+    # The suite's own deadline comes before the runner's, so that a hang is reported.
+    add_test(NAME ${prefix}.${name} COMMAND env VELD_SUITE_SECONDS=280
+             ${CMAKE_SOURCE_DIR}/scripts/wine-desktop-run.sh
              $<TARGET_FILE:${target}> --gtest_filter=${suite}.*:${suite}/*)
     set_tests_properties(${prefix}.${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
       ENVIRONMENT "VELD_BUILD_ROOT=${VELD_BUILD_ROOT}")

@@ -19,7 +19,19 @@ trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
 rcfile=$(mktemp /tmp/veld-rc.XXXXXX)
 rm -f "$rcfile"
 export VELD_RC_FILE="Z:${rcfile//\//\\}"
-wine explorer /desktop=shell,1024x768 "$@"
+# A suite that hangs says so itself before the test runner cuts it off
+# without a word, with what was still running in Wine.
+if [ -n "${VELD_SUITE_SECONDS:-}" ]; then
+  timeout "$VELD_SUITE_SECONDS" /usr/lib/wine/wine64 explorer /desktop=shell,1024x768 "$@"
+  if [ $? -eq 124 ]; then
+    echo "wine-desktop-run: $* still running after $VELD_SUITE_SECONDS s; Wine's processes:" >&2
+    ps -eo pid,etime,stat,args | grep -iE 'wine|\.exe' | grep -v grep >&2
+    wineserver -k 2>/dev/null || true
+    exit 124
+  fi
+else
+  wine explorer /desktop=shell,1024x768 "$@"
+fi
 rm -f "$running"
 if [ -s "$rcfile" ]; then
   rc=$(tr -d '\r\n ' < "$rcfile")
