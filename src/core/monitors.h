@@ -15,6 +15,7 @@ namespace monitors {
 struct Monitor {
   picture::Rect rect;
   bool primary = false;
+  bool operator==(const Monitor&) const = default;
 };
 
 // The order in which monitors take entries: the primary first, then the others

@@ -29,18 +29,22 @@ WallpaperAhead::~WallpaperAhead() {
   for (const std::string& slot : slots_) DeleteFileW(files::SystemForm(slot).c_str());
 }
 
-std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const std::string& path, int style,
+std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
                                                          const extras::Options& options) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (path.empty() ||
-      !GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
+  if (shows.paths.empty() || (!shows.layout.empty() && shows.layout.size() != shows.paths.size()))
     return std::nullopt;
   Key key;
-  key.path = path;
-  key.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  key.written =
-      (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-  key.style = style;
+  for (const std::string& path : shows.paths) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() ||
+        !GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
+      return std::nullopt;
+    key.pictures.push_back({path, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                            (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                data.ftLastWriteTime.dwLowDateTime});
+  }
+  key.layout = shows.layout;
+  key.style = shows.style;
   key.stretch = options.stretch;
   key.formats = options.formats;
   key.width = GetSystemMetrics(SM_CXSCREEN);
@@ -50,8 +54,21 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const std::string& path
   return key;
 }
 
-void WallpaperAhead::Prepare(const std::string& path, int style, const extras::Options& options) {
-  std::optional<Key> key = KeyOf(path, style, options);
+WallpaperAhead::Shows WallpaperAhead::ShowsOf(const Key& key) {
+  Shows shows{{}, key.layout, key.style};
+  for (const Stamp& picture : key.pictures) shows.paths.push_back(picture.path);
+  return shows;
+}
+
+bool WallpaperAhead::Make(const Shows& shows, const std::string& file,
+                          const extras::Options& options) {
+  return shows.layout.empty()
+             ? PrepareWallpaper(shows.paths[0], shows.style, file, options)
+             : PreparePerMonitor(shows.layout, shows.paths, shows.style, file, options);
+}
+
+void WallpaperAhead::Prepare(const Shows& shows, const extras::Options& options) {
+  std::optional<Key> key = KeyOf(shows, options);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!key) return;
   for (const std::optional<Entry>* have : {&ready_, &before_, &shown_})
@@ -61,9 +78,8 @@ void WallpaperAhead::Prepare(const std::string& path, int style, const extras::O
   changed_.notify_all();
 }
 
-std::string WallpaperAhead::Ready(const std::string& path, int style,
-                                  const extras::Options& options) {
-  const std::optional<Key> key = KeyOf(path, style, options);
+std::string WallpaperAhead::Ready(const Shows& shows, const extras::Options& options) {
+  const std::optional<Key> key = KeyOf(shows, options);
   std::unique_lock<std::mutex> lock(mutex_);
   auto ready = [&]() -> std::string {
     // Not the one on the desktop: setting it again is the change's own work.
@@ -81,9 +97,9 @@ std::string WallpaperAhead::Ready(const std::string& path, int style,
   return ready();
 }
 
-void WallpaperAhead::Shown(const std::string& path, int style, const extras::Options& options,
+void WallpaperAhead::Shown(const Shows& shows, const extras::Options& options,
                            const std::string& bitmap) {
-  std::optional<Key> key = KeyOf(path, style, options);
+  std::optional<Key> key = KeyOf(shows, options);
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<Entry> was = std::move(shown_);
   shown_.reset();
@@ -124,11 +140,12 @@ void WallpaperAhead::Run() {
     ready_.reset();
     busy_ = true;
     lock.unlock();
-    const bool made = PrepareWallpaper(job.key.path, job.key.style, job.file, options);
+    const Shows shows = ShowsOf(job.key);
+    const bool made = Make(shows, job.file, options);
     lock.lock();
     busy_ = false;
     // Only what is still as it was when it was read.
-    if (made && KeyOf(job.key.path, job.key.style, options) == job.key) ready_ = std::move(job);
+    if (made && KeyOf(shows, options) == job.key) ready_ = std::move(job);
     changed_.notify_all();
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/extras.h"
+#include "core/monitors.h"
 
 class WallpaperAhead {
  public:
@@ -23,19 +24,26 @@ class WallpaperAhead {
   WallpaperAhead(const WallpaperAhead&) = delete;
   WallpaperAhead& operator=(const WallpaperAhead&) = delete;
 
-  // Starts making `path` ready in the placement `style` says; what was being
-  // made for another picture is dropped.
-  void Prepare(const std::string& path, int style, const extras::Options& options);
-  // The ready bitmap of `path` in this placement, or "" when there is none
-  // (or the picture, the screen or the desktop's colour changed since). Where
-  // there is none, waits for a conversion under way, so that the change's own
-  // never runs beside it.
-  std::string Ready(const std::string& path, int style, const extras::Options& options);
-  // The picture now on the desktop, and the bitmap it was handed as (a ready
-  // one, or `bitmap_path` freshly converted): the one before it is kept for
+  // What a bitmap shows: one picture on the whole desktop (`layout` empty),
+  // or `paths[i]` on the monitor `layout[i]`.
+  struct Shows {
+    std::vector<std::string> paths;
+    std::vector<monitors::Monitor> layout;
+    int style = 0;  // the placement, as the style selector's index says
+  };
+  static Shows One(const std::string& path, int style) { return {{path}, {}, style}; }
+
+  // Starts making the bitmap of `shows` ready; what was being made for
+  // another is dropped.
+  void Prepare(const Shows& shows, const extras::Options& options);
+  // The ready bitmap of `shows`, or "" when there is none (or a picture, the
+  // screen or the desktop's colour changed since). Where there is none, waits
+  // for a conversion under way, so that the change's own never runs beside it.
+  std::string Ready(const Shows& shows, const extras::Options& options);
+  // What is now on the desktop, and the bitmap it was handed as (a ready one,
+  // or `bitmap_path` freshly converted): the one before it is kept for
   // Previous.
-  void Shown(const std::string& path, int style, const extras::Options& options,
-             const std::string& bitmap);
+  void Shown(const Shows& shows, const extras::Options& options, const std::string& bitmap);
   // Forgets everything made ready (a change of the monitors, say).
   void Drop();
 
@@ -46,9 +54,14 @@ class WallpaperAhead {
 
  private:
   // Everything a ready bitmap depends on.
-  struct Key {
+  struct Stamp {
     std::string path;
     uint64_t size = 0, written = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Key {
+    std::vector<Stamp> pictures;
+    std::vector<monitors::Monitor> layout;
     int style = 0;
     extras::Stretch stretch{};
     picture::ExtraFormats formats{};
@@ -60,8 +73,9 @@ class WallpaperAhead {
     Key key;
     std::string file;
   };
-  static std::optional<Key> KeyOf(const std::string& path, int style,
-                                  const extras::Options& options);
+  static std::optional<Key> KeyOf(const Shows& shows, const extras::Options& options);
+  static Shows ShowsOf(const Key& key);
+  static bool Make(const Shows& shows, const std::string& file, const extras::Options& options);
   void Run();
 
   const std::string bitmap_path_;

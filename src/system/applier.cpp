@@ -249,10 +249,52 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
   }
 }
 
+namespace {
+// The bitmap of the virtual screen with `paths[i]` on `layout[i]`, written to
+// `file`, that the system tiles from the primary monitor's corner.
+bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
+                       const std::vector<std::string>& paths, monitors::Placement placement,
+                       const extras::Options& options, const std::string& file) {
+  if (layout.empty() || layout.size() != paths.size()) return false;
+  const picture::Background behind = DesktopBackground();
+  std::vector<picture::Pixels> shown;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const picture::Size screen{layout[i].rect.width, layout[i].rect.height};
+    const picture::CropFor crop = monitors::CropFor(placement, screen);
+    const picture::CoverFor cover = monitors::CoverFor(placement, screen);
+    const picture::Format format = picture::FormatOf(paths[i], options.formats);
+    picture::Decoded decoded;
+    std::string error;
+    if (!picture::Decodable(format) ||
+        !DecodeFile(paths[i], format, cover, crop, behind, decoded, error))
+      return false;
+    shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
+    if (shown.back().data.empty()) return false;
+  }
+  const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
+  return !screen.data.empty() && WriteBitmap(file, screen);
+}
+}  // namespace
+
+bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
+                       const std::vector<std::string>& paths, int style, const std::string& file,
+                       const extras::Options& options) {
+  try {
+    return ComposePerMonitor(layout, paths, monitors::PlacementOf(style, options.stretch), options,
+                             file);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::vector<std::string>& paths, int style,
-                     const std::string& bitmap_path, const extras::Options& options) {
+                     const std::string& bitmap_path, const extras::Options& options,
+                     const std::string& prepared, Handed* handed) {
   using monitors::Placement;
+  Handed ignored;
+  Handed& out = handed ? *handed : ignored;
+  out = {};
   if (layout.empty() || layout.size() != paths.size()) return false;
   const Placement placement = monitors::PlacementOf(style, options.stretch);
   const WallpaperPosition position = placement == Placement::kCentred ? WallpaperPosition::kCenter
@@ -260,26 +302,13 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                                      : placement == Placement::kFill  ? WallpaperPosition::kFill
                                      : placement == Placement::kFit   ? WallpaperPosition::kFit
                                                                       : WallpaperPosition::kStretch;
-  const picture::Background behind = DesktopBackground();
   try {
-    if (ThroughDesktopWallpaper(layout, paths, position)) return true;
-    std::vector<picture::Pixels> shown;
-    for (size_t i = 0; i < layout.size(); ++i) {
-      const picture::Size screen{layout[i].rect.width, layout[i].rect.height};
-      const picture::CropFor crop = monitors::CropFor(placement, screen);
-      const picture::CoverFor cover = monitors::CoverFor(placement, screen);
-      const picture::Format format = picture::FormatOf(paths[i], options.formats);
-      picture::Decoded decoded;
-      std::string error;
-      if (!picture::Decodable(format) ||
-          !DecodeFile(paths[i], format, cover, crop, behind, decoded, error))
-        return false;
-      shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
-      if (shown.back().data.empty()) return false;
-    }
-    const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
-    if (screen.data.empty() || !WriteBitmap(bitmap_path, screen)) return false;
-    return WritePlacement(Placement::kTiled) && SetThroughSystem(bitmap_path);
+    if (ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
+    const std::string& file = prepared.empty() ? bitmap_path : prepared;
+    if (prepared.empty() && !ComposePerMonitor(layout, paths, placement, options, file))
+      return false;
+    out.bitmap = file;
+    return WritePlacement(Placement::kTiled) && SetThroughSystem(file);
   } catch (...) {
     return false;
   }

@@ -46,7 +46,15 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
 // the placement `style` and `options.stretch` say. Through the desktop's
 // per-monitor wallpaper where the system has it; else composed into one bitmap
 // of the virtual screen at `bitmap_path` that the system tiles from the primary
-// monitor's corner. False, touching nothing, when a picture cannot be read.
+// monitor's corner, or, where `prepared` is not empty, the bitmap
+// PreparePerMonitor made of the same. False, touching nothing, when a picture
+// cannot be read. `handed` as for ApplyWallpaper.
 bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::vector<std::string>& paths, int style,
-                     const std::string& bitmap_path, const extras::Options& options);
+                     const std::string& bitmap_path, const extras::Options& options,
+                     const std::string& prepared = "", Handed* handed = nullptr);
+
+// The bitmap ApplyPerMonitor would compose, made ahead into `file`.
+bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
+                       const std::vector<std::string>& paths, int style, const std::string& file,
+                       const extras::Options& options);

@@ -89,13 +89,13 @@ void TForm1::ApplyCurrent() {
 
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
-  if (extras_.each_monitor && SetPerMonitor(path, style)) return;
   if (!ahead_) ahead_ = std::make_unique<WallpaperAhead>(SystemWallpaperPath());
-  const std::string file = FileOf(path);
+  if (extras_.each_monitor && SetPerMonitor(path, style)) return;
+  const WallpaperAhead::Shows shows = WallpaperAhead::One(FileOf(path), style);
   Handed handed;
-  ApplyWallpaper(file, style, ahead_->BitmapPath(), extras_, ahead_->Ready(file, style, extras_),
-                 &handed);
-  ahead_->Shown(file, style, extras_, handed.bitmap);
+  ApplyWallpaper(shows.paths[0], style, ahead_->BitmapPath(), extras_,
+                 ahead_->Ready(shows, extras_), &handed);
+  ahead_->Shown(shows, extras_, handed.bitmap);
   // Where the desktop's component takes paths itself there is nothing to convert.
   if (!handed.component) PrepareNext(style);
 }
@@ -117,18 +117,23 @@ void TForm1::PrepareNext(int style) {
   if (left_alone || (!ticking_ && TickPaused())) return;
   const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
   if (count < 2 || current < 0) return;
+  // Walking back through a shuffled round needs nothing new: what was shown
+  // before is kept.
+  std::vector<int> coming = ShuffleComing();
+  if (extras_.shuffle && (going_back_ || coming.empty())) return;
   int next;
   if (extras_.shuffle) {
-    // Walking back through a shuffled round needs nothing new: what was
-    // shown before is kept.
-    const std::vector<int> coming =
-        ListBox1.Generation() == shuffled_list_ ? shuffle_.Coming(count) : std::vector<int>{};
-    if (going_back_ || coming.empty()) return;
     next = coming.front();
+    coming.erase(coming.begin());
   } else {
     next = going_back_ ? listops::PrevIndex(current, count) : listops::NextIndex(current, count);
   }
-  ahead_->Prepare(FileOf(ListBox1.Get(next)), style, extras_);
+  if (extras_.each_monitor)
+    if (const std::optional<WallpaperAhead::Shows> shows = MonitorRound(next, coming, style)) {
+      ahead_->Prepare(*shows, extras_);
+      return;
+    }
+  ahead_->Prepare(WallpaperAhead::One(FileOf(ListBox1.Get(next)), style), extras_);
 }
 
 void TForm1::SpeedButton5Click() {

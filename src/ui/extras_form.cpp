@@ -32,34 +32,50 @@ bool TForm1::TickPaused() const {
   return (pause.full_screen || pause.battery) && busy::Pauses(extras_, config_.busy());
 }
 
-bool TForm1::SetPerMonitor(const std::string& path, int style) {
+std::optional<WallpaperAhead::Shows> TForm1::MonitorRound(int first, const std::vector<int>& coming,
+                                                          int style) {
   const std::vector<monitors::Monitor> layout = config_.monitors();
-  if (layout.size() < 2) return false;  // one monitor: as without the addition
-  const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
-  if (current < 0 || ListBox1.Get(current) != path) return false;
+  if (layout.size() < 2) return std::nullopt;  // one monitor: as without the addition
+  const int count = ListBox1.Count();
   // What the program can draw itself: a page or a missing file it cannot.
   auto usable = [this](int i) {
     const std::string file = FileOf(ListBox1.Get(i));
     return picture::Decodable(picture::FormatOf(file, extras_.formats)) && files::FileExists(file);
   };
-  if (!usable(current)) return false;
-  // The order in force: the rest of the shuffled round, then the list's.
-  const std::vector<int> coming = extras_.shuffle && ListBox1.Generation() == shuffled_list_
-                                      ? shuffle_.Coming(count)
-                                      : std::vector<int>{};
+  if (first < 0 || first >= count || !usable(first)) return std::nullopt;
   size_t taken = 0;
   auto after = [&](int i) {
     return taken < coming.size() ? coming[taken++] : listops::NextIndex(i, count);
   };
   const std::vector<size_t> order = monitors::Order(layout);
-  const std::vector<int> entries = monitors::Entries(order.size(), current, count, after, usable);
-  std::vector<monitors::Monitor> ordered;
-  std::vector<std::string> paths;
+  const std::vector<int> entries = monitors::Entries(order.size(), first, count, after, usable);
+  WallpaperAhead::Shows shows{{}, {}, style};
   for (size_t k = 0; k < order.size(); ++k) {
-    ordered.push_back(layout[order[k]]);
-    paths.push_back(FileOf(ListBox1.Get(entries[k])));
+    shows.layout.push_back(layout[order[k]]);
+    shows.paths.push_back(FileOf(ListBox1.Get(entries[k])));
   }
-  return ApplyPerMonitor(ordered, paths, style, SystemWallpaperPath(), extras_);
+  return shows;
+}
+
+std::vector<int> TForm1::ShuffleComing() {
+  return extras_.shuffle && ListBox1.Generation() == shuffled_list_
+             ? shuffle_.Coming(ListBox1.Count())
+             : std::vector<int>{};
+}
+
+bool TForm1::SetPerMonitor(const std::string& path, int style) {
+  const int current = ListBox1.ItemIndex();
+  if (current < 0 || ListBox1.Get(current) != path) return false;
+  // The order in force: the rest of the shuffled round, then the list's.
+  const std::optional<WallpaperAhead::Shows> shows = MonitorRound(current, ShuffleComing(), style);
+  if (!shows) return false;
+  Handed handed;
+  if (!ApplyPerMonitor(shows->layout, shows->paths, style, SystemWallpaperPath(), extras_,
+                       ahead_->Ready(*shows, extras_), &handed))
+    return false;
+  ahead_->Shown(*shows, extras_, handed.bitmap);
+  if (!handed.component) PrepareNext(style);
+  return true;
 }
 
 namespace {

@@ -220,6 +220,14 @@ class TForm1 : public Window {
   // the others; false, having done nothing, where there is one monitor or the
   // entry cannot be shown so.
   bool SetPerMonitor(const std::string& path, int style);
+  // What the monitors show with `first` on the primary and the entries after
+  // it (the rest of `coming`, then the list's order) on the others; none where
+  // there is one monitor or `first` cannot be shown so.
+  std::optional<WallpaperAhead::Shows> MonitorRound(int first, const std::vector<int>& coming,
+                                                    int style);
+  // The rest of the shuffled round, where the shuffle is on and the list
+  // unchanged since it was drawn.
+  std::vector<int> ShuffleComing();
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -24,6 +24,13 @@ COLORREF BitmapPixel(const std::string& file, int x, int y) {
   return RGB(p[2], p[1], p[0]);
 }
 
+// The bitmap the system was last handed, which may be one made ahead.
+std::string Handed() {
+  char current[MAX_PATH] = "";
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+  return current;
+}
+
 }  // namespace
 
 TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
@@ -43,7 +50,7 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   form->SysWallpaperDir = dir.path();
   form->SpeedButton2Click();  // Next: the green picture is current
   ASSERT_EQ(form->ListBox1.ItemIndex(), 1);
-  const std::string bitmap = testutil::ReadBytes(form->SystemWallpaperPath());
+  const std::string bitmap = testutil::ReadBytes(Handed());
   // The virtual screen is 96 x 68, tiled from the primary's corner: a point
   // (x, y) of the screen is the bitmap's (x mod 96, y mod 68).
   struct Point {
@@ -62,7 +69,7 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   // monitors as they are now.
   monitors_now.pop_back();
   form->ReapplyWallpaper();
-  const std::string after = testutil::ReadBytes(form->SystemWallpaperPath());
+  const std::string after = testutil::ReadBytes(Handed());
   picture::Size size;
   std::string error;
   ASSERT_TRUE(
@@ -87,12 +94,60 @@ TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
     form->SysWallpaperDir = dir.path();
     DeleteFileA(form->SystemWallpaperPath().c_str());
     form->SpeedButton2Click();
-    char current[MAX_PATH] = "";
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
-    EXPECT_EQ(std::string(current), g) << "the picture itself, as without the addition";
+    EXPECT_EQ(Handed(), g) << "the picture itself, as without the addition";
     form.reset();
     Application::Get().CancelTerminate();
   }
+}
+
+TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
+  monitors_now = {{{0, 0, 64, 48}, true}, {{64, 0, 32, 24}}};
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+  const std::string r = dir / "r.bmp", g = dir / "g.bmp", b = dir / "b.bmp";
+  testutil::WriteSolidBmp(r, 8, 8, 255, 0, 0);
+  testutil::WriteSolidBmp(g, 8, 8, 0, 255, 0);
+  testutil::WriteSolidBmp(b, 8, 8, 0, 0, 255);
+  WriteIni("[OPTIONS]\r\nPosition=2\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n" +
+           FileList({r, g, b}));
+  Start("/AUTORUN");
+  form->SysWallpaperDir = dir.path();
+  // The primary's colour and the other monitor's, on the bitmap handed last.
+  auto shows = [] {
+    const std::string bitmap = testutil::ReadBytes(Handed());
+    return std::pair{BitmapPixel(bitmap, 10, 10), BitmapPixel(bitmap, 70, 10)};
+  };
+  auto ahead = [&] {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir / "*-ahead?.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+  };
+  form->SpeedButton2Click();  // green on the primary, blue beside it
+  EXPECT_EQ(shows(), std::pair(green, blue));
+  EXPECT_EQ(Handed(), form->SystemWallpaperPath()) << "nothing was ready: composed at the change";
+  // The next round (blue, then red round again) is composed once the change is done.
+  // A file made ahead is written whole under its name: a change from then on
+  // is handed it (or waits the moment until it is ready).
+  ASSERT_TRUE(testutil::WaitFor(ahead)) << "nothing was made ahead";
+  form->SpeedButton2Click();
+  EXPECT_NE(Handed().find("-ahead"), std::string::npos);
+  EXPECT_EQ(shows(), std::pair(blue, red));
+  // Previous: the round before, kept as it was handed.
+  form->SpeedButton1Click();
+  EXPECT_EQ(Handed(), form->SystemWallpaperPath());
+  EXPECT_EQ(shows(), std::pair(green, blue));
+  // The monitors changed since: what was made for the old layout is not used.
+  monitors_now[1].rect = {64, 0, 48, 36};
+  form->SpeedButton2Click();
+  EXPECT_EQ(Handed(), form->SystemWallpaperPath());
+  const std::string bitmap = testutil::ReadBytes(Handed());
+  picture::Size size;
+  std::string error;
+  ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bitmap.data()), bitmap.size(),
+                                size, error));
+  EXPECT_EQ(size, (picture::Size{112, 48}));
+  EXPECT_EQ(shows(), std::pair(blue, red));
 }
 
 namespace {
