@@ -59,11 +59,15 @@ int main(int argc, char** argv) {
     testutil::WriteBytes(photos.back(), fixtures::EncodeJpeg(photo, 90));
   }
 
-  // The system's own set of a ready bitmap: the best of five.
+  // The system's own set of a ready bitmap, as typical a time as each step's
+  // one of its own: the median of nine (the best beside it).
   const testutil::SystemSet system(dir);
-  double system_set = 1e9;
-  for (int i = 0; i < 5; ++i) system_set = std::min(system_set, 1e3 * system.Time());
-  std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms\n", sw, sh, system_set);
+  std::vector<double> sets;
+  for (int i = 0; i < 9; ++i) sets.push_back(1e3 * system.Time());
+  std::sort(sets.begin(), sets.end());
+  const double system_set = sets[sets.size() / 2];
+  std::printf("screen %dx%d; the system's set of a ready bitmap: %.0f ms (best %.0f ms)\n", sw, sh,
+              system_set, sets.front());
   std::printf("%-9s %-36s %10s %8s\n", "", "", "ms", "ratio");
 
   const std::string prog = dir + "\\veldmuro.exe";
@@ -110,6 +114,6 @@ int main(int argc, char** argv) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     p.WaitExit(60000);
   }
-  std::printf("ratio: against the system's set of a ready bitmap\n");
+  std::printf("ratio: against the median of the system's sets of a ready bitmap\n");
   return 0;
 }

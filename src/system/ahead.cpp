@@ -123,11 +123,7 @@ void WallpaperAhead::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || wanted_; });
-    // The change's own painting of the desktop goes first.
-    changed_.wait_for(lock, std::chrono::milliseconds(kSettleMs),
-                      [this] { return stop_ || !wanted_; });
     if (stop_) return;
-    if (!wanted_) continue;
     Entry job = std::move(*wanted_);
     const extras::Options options = wanted_options_;
     wanted_.reset();

@@ -49,9 +49,6 @@ class WallpaperAhead {
 
   const std::string& BitmapPath() const { return bitmap_path_; }
 
-  // How long after a change the next conversion begins.
-  static constexpr int kSettleMs = 300;
-
  private:
   // Everything a ready bitmap depends on.
   struct Stamp {

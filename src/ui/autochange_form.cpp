@@ -97,7 +97,7 @@ void TForm1::SetWallpaper(const std::string& path, int style) {
                  ahead_->Ready(shows, extras_), &handed);
   ahead_->Shown(shows, extras_, handed.bitmap);
   // Where the desktop's component takes paths itself there is nothing to convert.
-  if (!handed.component) PrepareNext(style);
+  if (!handed.component) PrepareSoon();
 }
 
 void TForm1::PreviewSoon() {
@@ -106,15 +106,25 @@ void TForm1::PreviewSoon() {
   SetTimer(Handle(), kPreviewTimer, 50, nullptr);
 }
 
-void TForm1::PrepareNext(int style) {
+void TForm1::PrepareSoon() {
+  // Once the desktop has painted the change: until then nothing of the next
+  // picture (not even the question whether to make it) competes with it.
+  // Another change meanwhile starts the wait again.
+  constexpr UINT kSettleMs = 300;
+  SetTimer(Handle(), kPrepareTimer, kSettleMs, nullptr);
+}
+
+void TForm1::PrepareNext() {
+  KillTimer(Handle(), kPrepareTimer);
   // Not while the user is busy or on battery (as the pause has it), nor for a
   // computer left alone with the auto-change off.
   constexpr DWORD kIdle = 60 * 60 * 1000;
   LASTINPUTINFO input{sizeof input, 0};
   const bool left_alone =
       !Working && GetLastInputInfo(&input) && GetTickCount() - input.dwTime > kIdle;
-  // A tick has just asked whether to pause.
-  if (left_alone || (!ticking_ && TickPaused())) return;
+  if (left_alone || TickPaused()) return;
+  // The placement the next change takes.
+  const int style = ComboBox1.ItemIndex();
   const int count = ListBox1.Count(), current = ListBox1.ItemIndex();
   if (count < 2 || current < 0) return;
   // Walking back through a shuffled round needs nothing new: what was shown

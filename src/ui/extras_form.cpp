@@ -74,7 +74,7 @@ bool TForm1::SetPerMonitor(const std::string& path, int style) {
                        ahead_->Ready(*shows, extras_), &handed))
     return false;
   ahead_->Shown(*shows, extras_, handed.bitmap);
-  if (!handed.component) PrepareNext(style);
+  if (!handed.component) PrepareSoon();
   return true;
 }
 

@@ -271,6 +271,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         KillTimer(Handle(), kPreviewTimer);
         UpdatePreview();
       }
+      if (wp == kPrepareTimer) PrepareNext();
       return 0;
     case kWatchChanged:
       // A burst of changes (10,000 files copied in) is taken in one go.

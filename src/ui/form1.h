@@ -265,8 +265,10 @@ class TForm1 : public Window {
   void AddDropped(const std::vector<std::string>& items);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
-  // The picture a change in the direction last taken would show, made ready.
-  void PrepareNext(int style);
+  // The picture a change in the direction last taken would show, made ready
+  // a moment after this change.
+  void PrepareSoon();
+  void PrepareNext();
   // The preview of the entry a change made current, shortly.
   void PreviewSoon();
 
@@ -279,6 +281,7 @@ class TForm1 : public Window {
   static constexpr UINT kWatchChanged = WM_APP + 5;  // a watched folder changed
   static constexpr UINT_PTR kWatchTimer = 4;         // its changes taken together
   static constexpr UINT_PTR kPreviewTimer = 5;       // the preview after a change
+  static constexpr UINT_PTR kPrepareTimer = 6;       // the next picture made ready
 
   struct FolderWalk {
     std::thread thread;

@@ -117,6 +117,7 @@ TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
     return std::pair{BitmapPixel(bitmap, 10, 10), BitmapPixel(bitmap, 70, 10)};
   };
   auto ahead = [&] {
+    Application::Get().ProcessMessages();  // the form's own timers run meanwhile
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((dir / "*-ahead?.bmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
