@@ -3,7 +3,6 @@
 // that comes next runs on a thread of its own at below-normal priority, so
 // that the change itself only hands a ready bitmap to the system.
 #pragma once
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
