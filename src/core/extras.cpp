@@ -103,6 +103,7 @@ Options Read(const IniText& ini) {
   auto value = [&](const char* key) { return ini.ReadString(kSection, key, ""); };
   o.reapply = !Off(value("Reapply"));
   o.hotkeys = !Off(value("Hotkeys"));
+  o.upright = !Off(value("Exif"));
   o.folders = On(value("Folders"));
   o.shuffle = On(value("Shuffle"));
   if (const auto formats = NameSet(value("Formats"), {"PNG", "WEBP"}))

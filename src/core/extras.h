@@ -45,6 +45,7 @@ struct Options {
   bool shuffle = false;           // ticks and Next in a random order
   bool each_monitor = false;      // a picture of its own on every monitor
   picture::ExtraFormats formats;  // PNG and WebP taken like the other pictures
+  bool upright = true;            // photos turned as their EXIF Orientation says
   // When a tick changes nothing: while a full-screen program is in front, while
   // the computer runs on battery.
   struct Pause {
@@ -63,7 +64,7 @@ struct Options {
   HotKey start_stop{kControl | kAlt | kShift, kDown};
 };
 
-// The section's values over the defaults: `Reapply` and `Hotkeys` are off for
+// The section's values over the defaults: `Reapply`, `Hotkeys` and `Exif` are off for
 // "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
 // letter case; `Watch` is folders separated by "|" (which no path holds),

@@ -1,5 +1,7 @@
 #include "core/picture_decode.h"
 
+#include "core/orientation.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -350,6 +352,7 @@ struct JpegJob {
   size_t size;
   const CoverFor* cover_for;
   const CropFor* crop_for;
+  int orientation = 1;  // the turn the picture shows with
   Decoded result;
   std::vector<uint8_t> cmyk_row, crop_row;
 };
@@ -383,11 +386,17 @@ void RunJpeg(JpegJob* job) {
   cinfo->client_data = job;
   jpeg_mem_src(cinfo, job->data, static_cast<unsigned long>(job->size));
   jpeg_read_header(cinfo, TRUE);
-  job->result.size = {static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height)};
-  const Size full = job->result.size;
-  const Rect crop = CropOf(full, *job->crop_for);
-  const bool cropping = crop != WholeOf(full);
-  Size cover = *job->cover_for && !cropping ? (*job->cover_for)(full) : Size{};
+  const Size full{static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height)};
+  // The part and the cover are asked of the picture as it shows, turned, and
+  // decoded from the stored one.
+  const int turn = job->orientation;
+  const Size shown = Turned(full, turn);
+  job->result.size = shown;
+  const Rect shown_part = CropOf(shown, *job->crop_for);
+  const bool cropping = shown_part != WholeOf(shown);
+  const Rect crop = cropping ? StoredPart(shown_part, full, turn) : WholeOf(full);
+  Size cover = *job->cover_for && !cropping ? (*job->cover_for)(shown) : Size{};
+  if (Transposes(turn)) cover = {cover.height, cover.width};
   cinfo->scale_num = static_cast<unsigned>(JpegScaleFor(full, cover));
   cinfo->scale_denom = 8;
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -437,15 +446,24 @@ void RunJpeg(JpegJob* job) {
     jpeg_abort_decompress(cinfo);
   else
     jpeg_finish_decompress(cinfo);
+  if (turn != 1) {
+    px = Turn(px, turn);
+    if (px.data.empty()) {
+      std::snprintf(job->message, sizeof job->message, "Picture too large (%ux%u)",
+                    cinfo->image_width, cinfo->image_height);
+      std::longjmp(job->jump, 1);
+    }
+  }
 }
 
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error, const CropFor& crop_for) {
+                std::string& error, const CropFor& crop_for, bool upright) {
   auto job = std::make_unique<JpegJob>();
   job->data = data;
   job->size = size;
+  job->orientation = upright ? JpegOrientation(data, size) : 1;
   job->cover_for = &cover_for;
   job->crop_for = &crop_for;
   job->cinfo.err = jpeg_std_error(&job->mgr);
@@ -899,11 +917,12 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 }
 
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
-            std::string& error, bool coverage, Background background, const CropFor& crop_for) {
+            std::string& error, bool coverage, Background background, const CropFor& crop_for,
+            bool upright) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   switch (format) {
     case Format::kJpeg:
-      return DecodeJpeg(bytes, file.size(), cover_for, out, error, crop_for);
+      return DecodeJpeg(bytes, file.size(), cover_for, out, error, crop_for, upright);
     case Format::kGif:
       return DecodeGif(bytes, file.size(), out, error, cover_for, coverage, background, crop_for);
     case Format::kPng:

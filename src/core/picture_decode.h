@@ -92,8 +92,10 @@ using CropFor = std::function<Rect(Size full)>;
 // the smallest scale that still covers what it asks; `size` stays the full one.
 // On failure returns false with a reason in `error` and leaves `out` as it was.
 // With `crop_for`, only the rows and columns of the part are decoded.
+// With `upright`, a photo shows turned as its EXIF Orientation tag says: the
+// cover, the part, `size` and the pixels are those of the turned picture.
 bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error, const CropFor& crop_for = nullptr);
+                std::string& error, const CropFor& crop_for = nullptr, bool upright = false);
 
 // The first frame of a GIF through giflib, on the logical screen's canvas. With
 // `cover_for`, a canvas larger than the cover is reduced to it line by line, so
@@ -212,7 +214,7 @@ Size ReducedSize(Size full, const CoverFor& cover_for);
 // a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
             std::string& error, bool coverage = false, Background background = {},
-            const CropFor& crop_for = nullptr);
+            const CropFor& crop_for = nullptr, bool upright = false);
 
 // The part `crop_for` asks of a picture of `full`, clipped to it; the whole
 // picture where it asks none.

@@ -115,12 +115,14 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
 }
 
 std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format format,
-                                              const picture::CoverFor& cover_for) {
+                                              const picture::CoverFor& cover_for, bool upright) {
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
   const files::MappedFile file(path);
-  if (!picture::Decode(format, file.Bytes(), cover_for, decoded, error, true) || file.Failed())
+  if (!picture::Decode(format, file.Bytes(), cover_for, decoded, error, true, {}, nullptr,
+                       upright) ||
+      file.Failed())
     Fail(file.Failed() ? kUnreadable : error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
@@ -186,7 +188,7 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
     case Format::kGif:
     case Format::kPng:
     case Format::kWebp:
-      next = LoadDecoded(path, format, cover_for);
+      next = LoadDecoded(path, format, cover_for, upright);
       break;
     case Format::kUnknown:
       throw PictureError("Unknown picture file extension (" +

@@ -32,6 +32,8 @@ class Picture {
 
   // The formats beyond the program's own that LoadFromFile takes.
   picture::ExtraFormats formats;
+  // Whether a photo shows turned as its EXIF Orientation tag says.
+  bool upright = false;
 
   // Chooses the decoder by extension; an unknown one is refused before the file
   // is opened. The new picture replaces the current one only once it has loaded

@@ -47,6 +47,7 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
   key.style = shows.style;
   key.stretch = options.stretch;
   key.formats = options.formats;
+  key.upright = options.upright;
   key.width = GetSystemMetrics(SM_CXSCREEN);
   key.height = GetSystemMetrics(SM_CYSCREEN);
   key.monitors = GetSystemMetrics(SM_CMONITORS);

@@ -61,6 +61,7 @@ class WallpaperAhead {
     int style = 0;
     extras::Stretch stretch{};
     picture::ExtraFormats formats{};
+    bool upright = false;
     int width = 0, height = 0, monitors = 0;
     uint32_t colour = 0;
     bool operator==(const Key&) const = default;

@@ -3,11 +3,13 @@
 #include "platform/desktop_wallpaper.h"
 #include "platform/files.h"
 #include "platform/picture.h"
+#include "core/orientation.h"
 #include "core/picture_decode.h"
 #include "platform/registry.h"
 #include "platform/scoped.h"
 #include "platform/win.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include <wininet.h>
@@ -104,15 +106,27 @@ picture::Background DesktopBackground() {
 // A picture of a format the program decodes, as much of it as `cover` and
 // `crop` ask; transparent parts over `behind` (a GIF's stay white, as they
 // always have). False with no reason for a bitmap only the system reads.
+// A photo turned as its EXIF block says where `upright`.
 bool DecodeFile(const std::string& path, picture::Format format, const picture::CoverFor& cover,
-                const picture::CropFor& crop, const picture::Background& behind,
+                const picture::CropFor& crop, const picture::Background& behind, bool upright,
                 picture::Decoded& out, std::string& error) {
   if (format == picture::Format::kBmp) return ReadPlainBitmap(path, cover, out, error, crop);
   const files::MappedFile file(path);
-  const bool decoded =
-      picture::Decode(format, file.Bytes(), cover, out, error, false,
-                      format == picture::Format::kGif ? picture::Background{} : behind, crop);
+  const bool decoded = picture::Decode(
+      format, file.Bytes(), cover, out, error, false,
+      format == picture::Format::kGif ? picture::Background{} : behind, crop, upright);
   return decoded && !file.Failed();
+}
+
+// A photo the desktop would show other than the program does: its EXIF block
+// asks for a turn, which the desktop's own painter does not make.
+bool TurnedPhoto(const std::string& path, const extras::Options& options) {
+  if (!options.upright || picture::FormatOf(path, options.formats) != picture::Format::kJpeg)
+    return false;
+  const files::MappedFile file(path);
+  const std::string_view bytes = file.Bytes();
+  return !file.Failed() && picture::JpegOrientation(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size()) != 1;
 }
 
 // What the component itself does when it is missing: the picture goes to the
@@ -125,17 +139,18 @@ bool DecodeFile(const std::string& path, picture::Format format, const picture::
 // its middle, a tiled one larger than the screen as the corner the tiles start
 // from, and a stretched, filled or fitted one as a bitmap of the primary
 // screen's size (the bars of a fit in the desktop's colour). A PNG or WebP,
-// where `formats` turns it on, goes as a JPEG does, laid over the desktop's
-// colour.
+// where `options.formats` turns it on, goes as a JPEG does, laid over the
+// desktop's colour; a photo is turned as its EXIF block says where
+// `options.upright`.
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
 enum class Painted { kAsIs, kConverted, kFailed };
 Painted Converted(const std::string& path, const std::string& desktop,
-                  monitors::Placement placement, picture::ExtraFormats formats,
+                  monitors::Placement placement, const extras::Options& options,
                   picture::Pixels& out) {
   using monitors::Placement;
   using picture::Format;
-  const Format format = picture::FormatOf(path, formats);
+  const Format format = picture::FormatOf(path, options.formats);
   const bool centred = placement == Placement::kCentred,
              stretched = !centred && placement != Placement::kTiled;
   const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -156,8 +171,8 @@ Painted Converted(const std::string& path, const std::string& desktop,
   const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
-  if (!DecodeFile(path, format, monitors::CoverFor(placement, screen), crop, behind, decoded,
-                  error)) {
+  if (!DecodeFile(path, format, monitors::CoverFor(placement, screen), crop, behind,
+                  options.upright, decoded, error)) {
     // A run-length bitmap is not read here: it goes as it is.
     return format == Format::kBmp && error.empty() && !desktop.empty() ? Painted::kAsIs
                                                                        : Painted::kFailed;
@@ -175,10 +190,10 @@ bool WriteBitmap(const std::string& file, const picture::Pixels& pixels) {
 }
 
 bool ThroughSystem(const std::string& path, const std::string& desktop,
-                   monitors::Placement placement, picture::ExtraFormats formats,
+                   monitors::Placement placement, const extras::Options& options,
                    const std::string& bitmap_path, std::string& written) {
   picture::Pixels pixels;
-  switch (Converted(path, desktop, placement, formats, pixels)) {
+  switch (Converted(path, desktop, placement, options, pixels)) {
     case Painted::kAsIs:
       return SetThroughSystem(desktop);
     case Painted::kConverted:
@@ -225,12 +240,13 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     if (!WritePlacement(placement)) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
-    if (!desktop.empty() && ThroughActiveDesktop(desktop)) return out.component = true;
+    if (!desktop.empty() && !TurnedPhoto(path, options) && ThroughActiveDesktop(desktop))
+      return out.component = true;
     if (!prepared.empty()) {
       out.bitmap = prepared;
       return SetThroughSystem(prepared);
     }
-    return ThroughSystem(path, desktop, placement, options.formats, bitmap_path, out.bitmap);
+    return ThroughSystem(path, desktop, placement, options, bitmap_path, out.bitmap);
   } catch (...) {
     return false;
   }
@@ -241,7 +257,7 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
   try {
     const std::string desktop = files::MaxPathForm(path);
     picture::Pixels pixels;
-    return Converted(path, desktop, monitors::PlacementOf(style, options.stretch), options.formats,
+    return Converted(path, desktop, monitors::PlacementOf(style, options.stretch), options,
                      pixels) == Painted::kConverted &&
            WriteBitmap(file, pixels);
   } catch (...) {
@@ -266,7 +282,7 @@ bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
     picture::Decoded decoded;
     std::string error;
     if (!picture::Decodable(format) ||
-        !DecodeFile(paths[i], format, cover, crop, behind, decoded, error))
+        !DecodeFile(paths[i], format, cover, crop, behind, options.upright, decoded, error))
       return false;
     shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
     if (shown.back().data.empty()) return false;
@@ -303,7 +319,10 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                                      : placement == Placement::kFit   ? WallpaperPosition::kFit
                                                                       : WallpaperPosition::kStretch;
   try {
-    if (ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
+    const bool turned = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+      return TurnedPhoto(path, options);
+    });
+    if (!turned && ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
     const std::string& file = prepared.empty() ? bitmap_path : prepared;
     if (prepared.empty() && !ComposePerMonitor(layout, paths, placement, options, file))
       return false;

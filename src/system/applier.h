@@ -23,7 +23,9 @@ bool SetThroughSystem(const std::string& bmp);
 // The additions (off by default): `options.stretch` makes style 2 fill or fit
 // the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so
 // where the component is missing; `options.formats` lets a PNG or WebP be
-// converted too, its transparent parts laid over the desktop's colour.
+// converted too, its transparent parts laid over the desktop's colour;
+// `options.upright` turns a photo as its EXIF Orientation tag says, and such a
+// photo is converted rather than handed to the component, which would not.
 // `prepared`, where not empty, is the bitmap PrepareWallpaper made of this
 // picture in this placement: the system is handed it, with no decoding now.
 // `handed` tells how the change went: through the component, or the bitmap
@@ -44,7 +46,8 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
 
 // A picture of its own on every monitor: `paths[i]` on `layout[i]`, each in
 // the placement `style` and `options.stretch` say. Through the desktop's
-// per-monitor wallpaper where the system has it; else composed into one bitmap
+// per-monitor wallpaper where the system has it (and no photo there asks to be
+// turned: see ApplyWallpaper); else composed into one bitmap
 // of the virtual screen at `bitmap_path` that the system tiles from the primary
 // monitor's corner, or, where `prepared` is not empty, the bitmap
 // PreparePerMonitor made of the same. False, touching nothing, when a picture

@@ -24,6 +24,7 @@ void TForm1::TakeExtras(const extras::Options& options) {
   extras_ = options;
   // PNG and WebP, where turned on, wherever a picture is taken or shown.
   Image1.picture.formats = extras_.formats;
+  Image1.picture.upright = extras_.upright;
   OpenPictureDialog1.Filter = extras::PictureFilter(extras_.formats);
 }
 

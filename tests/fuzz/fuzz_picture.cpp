@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/orientation.h"
 #include "core/picture_decode.h"
 
 using picture::Decoded;
@@ -41,6 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Decoded d;
     std::string error;
     Check(picture::DecodeJpeg(data, size, nullptr, d, error), d, error);
+  }
+  // A photo turned as its EXIF block says, whole, reduced and in part.
+  const int orientation = picture::JpegOrientation(data, size);
+  if (orientation < 1 || orientation > 8) std::abort();
+  for (const bool part : {false, true}) {
+    Decoded d;
+    std::string error;
+    const bool ok = picture::DecodeJpeg(
+        data, size,
+        [](Size) {
+          return Size{7, 5};
+        },
+        d, error,
+        part ? picture::CropFor([](Size full) {
+          return picture::MiddlePart(full, {full.width / 2 + 1, full.height / 3 + 1});
+        })
+             : nullptr,
+        true);
+    Check(ok, d, error);
+    if (ok && part &&
+        (d.pixels.width > d.size.width / 2 + 1 || d.pixels.height > d.size.height / 3 + 1))
+      std::abort();  // the part is one of the turned photo
   }
   {
     Decoded d;

@@ -1,6 +1,7 @@
 #include "picture_fixtures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +124,103 @@ std::string EncodeWebp(const picture::Pixels& px, bool lossless, const AlphaAt& 
   std::string out(reinterpret_cast<char*>(data), size);
   WebPFree(data);
   return out;
+}
+
+picture::Pixels MakeQuarters(int w, int h) {
+  picture::Pixels px;
+  px.Allocate(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool top = y < h / 2, left = x < w / 2;
+      // Blue, green, red.
+      const uint8_t red[3] = {0, 0, 255}, green[3] = {0, 255, 0}, blue[3] = {255, 0, 0},
+                    white[3] = {255, 255, 255};
+      std::memcpy(px.Row(y) + x * 3, top ? (left ? red : green) : (left ? blue : white), 3);
+    }
+  return px;
+}
+
+std::array<uint32_t, 4> TurnedCorners(int orientation) {
+  constexpr uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, white = 0xFFFFFF;
+  switch (orientation) {
+    case 2:  // mirrored
+      return {green, red, white, blue};
+    case 3:  // half round
+      return {white, blue, green, red};
+    case 4:  // flipped
+      return {blue, white, red, green};
+    case 5:  // transposed
+      return {red, blue, green, white};
+    case 6:  // a quarter clockwise
+      return {blue, red, white, green};
+    case 7:  // transversed
+      return {white, green, blue, red};
+    case 8:  // a quarter anticlockwise
+      return {green, white, red, blue};
+    default:
+      return {red, green, blue, white};
+  }
+}
+
+bool Alike(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) >
+        tolerance)
+      return false;
+  return true;
+}
+
+uint32_t PixelColour(const picture::Pixels& px, int x, int y) {
+  const uint8_t* p = px.Row(y) + x * 3;
+  return p[2] | p[1] << 8 | p[0] << 16;
+}
+
+uint32_t BmpPixel(const std::string& file, int x, int y) {
+  picture::BmpLayout layout;
+  std::string error;
+  const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+  if (!picture::ParseBmp(data, file.size(), file.size(), layout, error)) return 0xFFFFFFFF;
+  auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
+    if (at > file.size() || n > file.size() - at) return false;
+    std::memcpy(buf, data + at, n);
+    return true;
+  };
+  picture::Decoded d;
+  if (!picture::DecodeBmp(layout, read, nullptr, d, error) || x < 0 || y < 0 ||
+      x >= d.pixels.width || y >= d.pixels.height)
+    return 0xFFFFFFFF;
+  return PixelColour(d.pixels, x, y);
+}
+
+std::string WithExif(const std::string& jpeg, const std::string& tiff) {
+  const std::string block = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = block.size() + 2;
+  std::string marker = "\xFF\xE1";
+  marker += static_cast<char>(length >> 8);
+  marker += static_cast<char>(length & 0xFF);
+  return jpeg.substr(0, 2) + marker + block + jpeg.substr(2);
+}
+
+std::string WithOrientation(const std::string& jpeg, int orientation, bool motorola) {
+  std::string tiff;
+  auto put16 = [&](int v) {
+    const char hi = static_cast<char>(v >> 8 & 0xFF), lo = static_cast<char>(v & 0xFF);
+    tiff += motorola ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  auto put32 = [&](int v) {
+    if (motorola)
+      put16(v >> 16), put16(v & 0xFFFF);
+    else
+      put16(v & 0xFFFF), put16(v >> 16);
+  };
+  tiff += motorola ? "MM" : "II";
+  put16(42);
+  put32(8);  // the first directory, right after the header
+  put16(2);  // two entries: a tag before it, then the Orientation
+  put16(0x010F), put16(2), put32(4), tiff += std::string("Cam", 4);  // Make, ASCII
+  put16(0x0112), put16(3), put32(1), put16(orientation), put16(0);
+  put32(0);  // no further directory
+  return WithExif(jpeg, tiff);
 }
 
 std::string EncodeJpeg(const picture::Pixels& px, int quality, bool progressive, bool gray) {

@@ -22,6 +22,31 @@ picture::Pixels MakeGrainyPixels(int w, int h);
 std::string EncodeJpeg(const picture::Pixels& pixels, int quality = 90, bool progressive = false,
                        bool gray = false);
 
+// w x h in four solid quarters: red and green above, blue and white below
+// (a picture whose every turn and mirror looks different).
+picture::Pixels MakeQuarters(int w, int h);
+
+// The colours (red in the low byte) near the corners of a MakeQuarters photo
+// shown as its EXIF `orientation` asks, as a photo viewer shows it: top left,
+// top right, bottom left, bottom right.
+std::array<uint32_t, 4> TurnedCorners(int orientation);
+
+// Whether two such colours differ by no more than `tolerance` in any channel.
+bool Alike(uint32_t a, uint32_t b, int tolerance = 40);
+
+// The colour of pixel (x, y) of decoded pixels, as TurnedCorners gives them.
+uint32_t PixelColour(const picture::Pixels& px, int x, int y);
+
+// The colour of pixel (x, y) of a whole BMP file as the system's RGB value
+// (red in the low byte); 0xFFFFFFFF where the file cannot be read.
+uint32_t BmpPixel(const std::string& file, int x, int y);
+
+// `jpeg` with an EXIF block right after its start whose first directory holds
+// the Orientation tag, a SHORT of `orientation`, in Intel or Motorola byte
+// order. `tiff` replaces the block's TIFF part when given (a broken one).
+std::string WithOrientation(const std::string& jpeg, int orientation, bool motorola = false);
+std::string WithExif(const std::string& jpeg, const std::string& tiff);
+
 // A GIF whose logical screen is w x h, holding one frame at (left, top) of
 // fw x fh: red (index 1) where the right half meets an even row or the left
 // half an odd one, blue (index 0) elsewhere; index 0 is transparent when asked.

@@ -46,6 +46,7 @@ TEST(ExtrasOptions, TheSectionOverridesDefaultsAndUnreadableValuesKeepThem) {
   extras::Options none = extras::Read(IniText::Parse("[OPTIONS]\r\nReapply=0\r\n"));
   EXPECT_TRUE(none.reapply);  // only the section of its own counts
   EXPECT_TRUE(none.hotkeys);
+  EXPECT_TRUE(none.upright) << "photos are turned unless the section says not";
 
   extras::Options o = extras::Read(IniText::Parse(
       "[extras]\r\nReapply = off\r\nHotkeys=1\r\nNextKey=Alt+N\r\nPrevKey=Shift+P\r\n"
@@ -56,9 +57,12 @@ TEST(ExtrasOptions, TheSectionOverridesDefaultsAndUnreadableValuesKeepThem) {
   EXPECT_EQ(o.prev, defaults.prev);  // not readable: the default stays
   EXPECT_EQ(o.start_stop, (HotKey{kControl, 0x20}));
 
-  for (const char* off : {"0", "no", "OFF", "false"})
+  for (const char* off : {"0", "no", "OFF", "false"}) {
     EXPECT_FALSE(extras::Read(IniText::Parse(std::string("[Extras]\r\nHotkeys=") + off)).hotkeys)
         << off;
+    EXPECT_FALSE(extras::Read(IniText::Parse(std::string("[Extras]\r\nExif=") + off)).upright)
+        << off;
+  }
   for (const char* on : {"1", "yes", "", "2"})
     EXPECT_TRUE(extras::Read(IniText::Parse(std::string("[Extras]\r\nReapply=") + on)).reapply)
         << on;

@@ -226,6 +226,54 @@ TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
       << "a PNG or WebP is not converted while its format is off";
 }
 
+TEST_F(Applier, APhotoStoredSidewaysReachesTheDesktopTheRightWayUp) {
+  // The desktop's component would show the file as it is stored, so a photo
+  // whose EXIF block asks for a turn is converted instead, centred and filled.
+  FakeComponent fake(log);
+  const std::string jpeg = fixtures::EncodeJpeg(fixtures::MakeQuarters(64, 32), 95);
+  extras::Options fill;
+  fill.stretch = extras::Stretch::kFill;
+  for (int orientation = 2; orientation <= 8; ++orientation)
+    for (const int style : {0, 2}) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + ", style " +
+                   std::to_string(style));
+      const std::string photo = dir / ("photo" + std::to_string(orientation) + ".jpg");
+      testutil::WriteBytes(photo, fixtures::WithOrientation(jpeg, orientation));
+      DeleteFileA(Converted().c_str());
+      ASSERT_TRUE(ApplyWallpaper(photo, style, Converted(), fill));
+      EXPECT_TRUE(Calls().empty()) << "the component is not handed the file";
+      char current[MAX_PATH] = "";
+      SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+      ASSERT_EQ(std::string(current), Converted());
+      const std::string bmp = testutil::ReadBytes(Converted());
+      picture::Size size;
+      std::string error;
+      ASSERT_TRUE(
+          picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size, error));
+      const picture::Size shown = orientation >= 5 ? picture::Size{32, 64} : picture::Size{64, 32};
+      const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      EXPECT_EQ(size, style == 0 ? shown : screen);
+      const int r = size.width - 4, b = size.height - 4;
+      const uint32_t got[4] = {fixtures::BmpPixel(bmp, 3, 3), fixtures::BmpPixel(bmp, r, 3),
+                               fixtures::BmpPixel(bmp, 3, b), fixtures::BmpPixel(bmp, r, b)};
+      const std::array<uint32_t, 4> want = fixtures::TurnedCorners(orientation);
+      for (int k = 0; k < 4; ++k) EXPECT_TRUE(fixtures::Alike(got[k], want[k])) << "corner " << k;
+    }
+  // Upright as stored, or with `Exif=0`: the component takes the path as before.
+  const std::string upright = dir / "upright.jpg", sideways = dir / "sideways.jpg";
+  testutil::WriteBytes(upright, fixtures::WithOrientation(jpeg, 1));
+  testutil::WriteBytes(sideways, fixtures::WithOrientation(jpeg, 6));
+  extras::Options off;
+  off.upright = false;
+  for (const auto& [path, options] :
+       {std::pair{upright, extras::Options{}}, std::pair{sideways, off}}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(ApplyWallpaper(path, 0, Converted(), options));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Create", "SetWallpaper|" + path + "|0",
+                                                 "ApplyChanges|15"}));
+  }
+}
+
 TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
   FakeComponent fake(log);
   FakeComponent::Refuse(true);

@@ -8,22 +8,6 @@ namespace {
 
 using Monitors = FormTest;
 
-COLORREF BitmapPixel(const std::string& file, int x, int y) {
-  picture::BmpLayout layout;
-  std::string error;
-  const auto* data = reinterpret_cast<const uint8_t*>(file.data());
-  if (!picture::ParseBmp(data, file.size(), file.size(), layout, error)) return CLR_INVALID;
-  auto read = [&](uint64_t at, uint8_t* buf, size_t n) {
-    if (at > file.size() || n > file.size() - at) return false;
-    std::memcpy(buf, data + at, n);
-    return true;
-  };
-  picture::Decoded d;
-  if (!picture::DecodeBmp(layout, read, nullptr, d, error)) return CLR_INVALID;
-  const uint8_t* p = d.pixels.Row(y) + x * 3;
-  return RGB(p[2], p[1], p[0]);
-}
-
 // The bitmap the system was last handed, which may be one made ahead.
 std::string Handed() {
   char current[MAX_PATH] = "";
@@ -62,7 +46,8 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
       {0, -20, red},    {39, -1, red},                      // above: the one after, round again
   };
   for (const Point& p : points)
-    EXPECT_EQ(BitmapPixel(bitmap, (p.x + 96) % 96, (p.y + 68) % 68), p.want) << p.x << "," << p.y;
+    EXPECT_EQ(fixtures::BmpPixel(bitmap, (p.x + 96) % 96, (p.y + 68) % 68), p.want)
+        << p.x << "," << p.y;
   EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "TileWallpaper"), "1")
       << "the system tiles the bitmap";
   // A monitor unplugged: the re-apply after the display change takes the
@@ -75,8 +60,8 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   ASSERT_TRUE(
       picture::CheckBmp(reinterpret_cast<const uint8_t*>(after.data()), after.size(), size, error));
   EXPECT_EQ(size, (picture::Size{96, 48}));
-  EXPECT_EQ(BitmapPixel(after, 95, 0), yellow);
-  EXPECT_EQ(BitmapPixel(after, 0, 0), green);
+  EXPECT_EQ(fixtures::BmpPixel(after, 95, 0), yellow);
+  EXPECT_EQ(fixtures::BmpPixel(after, 0, 0), green);
 }
 
 TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
@@ -114,7 +99,8 @@ TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
   // The primary's colour and the other monitor's, on the bitmap handed last.
   auto shows = [] {
     const std::string bitmap = testutil::ReadBytes(Handed());
-    return std::pair{BitmapPixel(bitmap, 10, 10), BitmapPixel(bitmap, 70, 10)};
+    return std::pair<COLORREF, COLORREF>(fixtures::BmpPixel(bitmap, 10, 10),
+                                         fixtures::BmpPixel(bitmap, 70, 10));
   };
   auto ahead = [&] {
     Application::Get().ProcessMessages();  // the form's own timers run meanwhile

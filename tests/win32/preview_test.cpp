@@ -115,3 +115,56 @@ TEST_F(Preview, TheTransparentPartsOfAGifShowThePanesBackground) {
   EXPECT_GT(background, 120 * 60 / 4);  // the caption's letters take some of the rest
   EXPECT_EQ(white, 0);
 }
+
+TEST_F(Preview, APhotoStoredSidewaysShowsTheRightWayUpUnlessTurnedOff) {
+  const std::string jpeg = fixtures::EncodeJpeg(fixtures::MakeQuarters(64, 32), 95);
+  std::vector<std::string> photos;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    photos.push_back(dir / ("photo" + std::to_string(orientation) + ".jpg"));
+    testutil::WriteBytes(photos.back(), fixtures::WithOrientation(jpeg, orientation));
+  }
+  std::string list = "[FileList]\r\n";
+  for (size_t i = 0; i < photos.size(); ++i) list += std::to_string(i) + "=" + photos[i] + "\r\n";
+  // The corners of the picture as the pane draws it, at its own size, against
+  // those of the photo shown as `orientation` says.
+  auto expect_corners = [this](int orientation) {
+    const picture::Size size = Shown();
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof bi.bmiHeader, size.width, -size.height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    ScopedBitmap canvas(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    MemoryDC mem = CompatibleDC(nullptr);
+    SelectedObject selected(mem.Get(), canvas.Get());
+    const RECT all{0, 0, size.width, size.height};
+    form->Image1.picture.Draw(mem.Get(), all);
+    GdiFlush();
+    const auto* px = static_cast<const uint32_t*>(bits);
+    auto at = [&](int x, int y) {  // 0x00RRGGBB to red in the low byte
+      const uint32_t p = px[y * size.width + x];
+      return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+    };
+    const int r = size.width - 4, b = size.height - 4;
+    const uint32_t got[4] = {at(3, 3), at(r, 3), at(3, b), at(r, b)};
+    const std::array<uint32_t, 4> want = fixtures::TurnedCorners(orientation);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(fixtures::Alike(got[k], want[k])) << "corner " << k;
+  };
+  WriteIni(list);
+  Start();
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    form->ListBox1.SetItemIndex(orientation - 1);
+    form->UpdatePreview();
+    EXPECT_EQ(Shown(), (orientation >= 5 ? picture::Size{32, 64} : picture::Size{64, 32}));
+    expect_corners(orientation);
+  }
+  // Turned off: the photo as it is stored, as it always was.
+  form.reset();
+  Application::Get().CancelTerminate();
+  mutex = testutil::UniqueName("VM_TEST");
+  WriteIni("[Extras]\r\nExif=0\r\n" + list);
+  Start();
+  form->ListBox1.SetItemIndex(5);
+  form->UpdatePreview();
+  EXPECT_EQ(Shown(), (picture::Size{64, 32}));
+  expect_corners(1);
+}
