@@ -1,4 +1,6 @@
 // The preview, its mark and the two status texts.
+#include <optional>
+
 #include "form_fixture.h"
 
 namespace {
@@ -10,6 +12,30 @@ class Preview : public FormTest {
   picture::Size Shown() const {
     return {form->Image1.picture.Width(), form->Image1.picture.Height()};
   }
+};
+
+// A 32-bit top-down bitmap of the test's own, selected into a DC to draw on.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof bi.bmiHeader, width, -height, 1, 32, BI_RGB};
+    bitmap_.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    selected_.emplace(dc_.Get(), bitmap_.Get());
+  }
+  HDC Dc() const { return dc_.Get(); }
+  // Pixel (x, y) as 0x00RRGGBB, once what was drawn has landed.
+  uint32_t At(int x, int y) const {
+    GdiFlush();
+    return static_cast<const uint32_t*>(bits_)[y * width_ + x] & 0xFFFFFF;
+  }
+
+ private:
+  int width_;
+  void* bits_ = nullptr;
+  ScopedBitmap bitmap_;
+  MemoryDC dc_ = CompatibleDC(nullptr);
+  std::optional<SelectedObject> selected_;
 };
 
 }  // namespace
@@ -91,22 +117,15 @@ TEST_F(Preview, TheTransparentPartsOfAGifShowThePanesBackground) {
   HWND view = form->Image1.Handle();
   RECT r;
   GetClientRect(view, &r);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof bi.bmiHeader, r.right, -r.bottom, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  ScopedBitmap canvas(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDC mem = CompatibleDC(nullptr);
-  SelectedObject selected(mem.Get(), canvas.Get());
-  SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.Get()), PRF_CLIENT);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
+  const Canvas canvas(r.right, r.bottom);
+  SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const uint32_t face_px = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
   int red = 0, background = 0, white = 0;
   const int left = (r.right - 120) / 2, top = (r.bottom - 60) / 2;
   for (int y = top; y < top + 60; ++y)
     for (int x = left; x < left + 120; ++x) {
-      const uint32_t p = px[y * r.right + x] & 0xFFFFFF;
+      const uint32_t p = canvas.At(x, y);
       red += p == 0xFF0000;
       background += p == face_px;
       white += p == 0xFFFFFF;
@@ -129,18 +148,11 @@ TEST_F(Preview, APhotoStoredSidewaysShowsTheRightWayUpUnlessTurnedOff) {
   // those of the photo shown as `orientation` says.
   auto expect_corners = [this](int orientation) {
     const picture::Size size = Shown();
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof bi.bmiHeader, size.width, -size.height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    ScopedBitmap canvas(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    MemoryDC mem = CompatibleDC(nullptr);
-    SelectedObject selected(mem.Get(), canvas.Get());
+    const Canvas canvas(size.width, size.height);
     const RECT all{0, 0, size.width, size.height};
-    form->Image1.picture.Draw(mem.Get(), all);
-    GdiFlush();
-    const auto* px = static_cast<const uint32_t*>(bits);
+    form->Image1.picture.Draw(canvas.Dc(), all);
     auto at = [&](int x, int y) {  // 0x00RRGGBB to red in the low byte
-      const uint32_t p = px[y * size.width + x];
+      const uint32_t p = canvas.At(x, y);
       return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
     };
     const int r = size.width - 4, b = size.height - 4;
