@@ -125,6 +125,7 @@ Options Read(const IniText& ini) {
   const std::string stretch = Upper(value("Stretch"));
   if (stretch == "FILL") o.stretch = Stretch::kFill;
   if (stretch == "FIT") o.stretch = Stretch::kFit;
+  if (stretch == "SPAN") o.stretch = Stretch::kSpan;
   for (auto [key, combo] : {std::pair{"NextKey", &o.next}, std::pair{"PrevKey", &o.prev},
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;

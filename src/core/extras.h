@@ -36,7 +36,7 @@ std::optional<HotKey> ParseHotKey(std::string_view text);
 // What the third placement ("Растянуть") does: stretch to the screen, fill it
 // keeping the proportions (the overflow cropped), or fit the whole picture
 // keeping them (bars beside it).
-enum class Stretch { kStretch, kFill, kFit };
+enum class Stretch { kStretch, kFill, kFit, kSpan };
 
 struct Options {
   bool reapply = true;  // put the wallpaper back after the system changed the desktop
@@ -67,10 +67,10 @@ struct Options {
 // The section's values over the defaults: `Reapply`, `Hotkeys` and `Exif` are off for
 // "0" (or "no", "off", "false"), `Folders` and `Shuffle` on for "1" (or
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
-// letter case; `Watch` is folders separated by "|" (which no path holds),
-// blanks around each dropped; `Monitors` is "one" or "each"; `Formats` names "png", "webp" or both,
-// `Pause` "fullscreen", "battery" or both, separated by commas; a value or combination that cannot
-// be read keeps its default.
+// letter case (or "span": one picture across all monitors); `Watch` is folders separated by "|"
+// (which no path holds), blanks around each dropped; `Monitors` is "one" or "each"; `Formats` names
+// "png", "webp" or both, `Pause` "fullscreen", "battery" or both, separated by commas; a value or
+// combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
 
 // The picture dialog's filter: the program's own, with the formats turned on

@@ -53,9 +53,38 @@ picture::Scaled Where(Placement placement, picture::Size picture, picture::Size 
 Placement PlacementOf(int style, extras::Stretch stretch) {
   if (style == 1) return Placement::kTiled;
   if (style != 2) return Placement::kCentred;
-  return stretch == extras::Stretch::kFill  ? Placement::kFill
-         : stretch == extras::Stretch::kFit ? Placement::kFit
+  return stretch == extras::Stretch::kFill || stretch == extras::Stretch::kSpan ? Placement::kFill
+         : stretch == extras::Stretch::kFit                                     ? Placement::kFit
                                             : Placement::kStretched;
+}
+
+picture::Rect Bounds(const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return {};
+  int left = monitors[0].rect.left, top = monitors[0].rect.top;
+  int right = left + monitors[0].rect.width, bottom = top + monitors[0].rect.height;
+  for (const Monitor& m : monitors) {
+    left = std::min(left, m.rect.left);
+    top = std::min(top, m.rect.top);
+    right = std::max(right, m.rect.left + m.rect.width);
+    bottom = std::max(bottom, m.rect.top + m.rect.height);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+std::vector<picture::Pixels> SpannedParts(const picture::Pixels& held,
+                                          const std::vector<Monitor>& monitors,
+                                          const uint8_t* background) {
+  const picture::Rect bounds = Bounds(monitors);
+  const picture::Scaled fill =
+      picture::FillScreen({held.width, held.height}, {bounds.width, bounds.height});
+  std::vector<picture::Pixels> parts;
+  for (const Monitor& m : monitors) {
+    // The picture where it lies on the bounds, seen from this monitor's corner.
+    const picture::Scaled at{fill.left - (m.rect.left - bounds.left),
+                             fill.top - (m.rect.top - bounds.top), fill.width, fill.height};
+    parts.push_back(picture::Compose(held, {m.rect.width, m.rect.height}, at, background));
+  }
+  return parts;
 }
 
 picture::CropFor CropFor(Placement placement, picture::Size screen) {
@@ -100,15 +129,10 @@ picture::Pixels VirtualScreen(const std::vector<Monitor>& monitors,
                               const std::vector<picture::Pixels>& shown,
                               const uint8_t* background) {
   if (monitors.empty() || monitors.size() != shown.size()) return {};
-  int left = 0, top = 0, right = 0, bottom = 0;
-  for (const Monitor& m : monitors) {
-    left = std::min(left, m.rect.left);
-    top = std::min(top, m.rect.top);
-    right = std::max(right, m.rect.left + m.rect.width);
-    bottom = std::max(bottom, m.rect.top + m.rect.height);
-  }
+  // The primary lies at the origin, so the bounds hold it.
+  const picture::Rect bounds = Bounds(monitors);
   picture::Pixels out;
-  if (!out.Allocate(right - left, bottom - top)) return {};
+  if (!out.Allocate(bounds.width, bounds.height)) return {};
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) std::memcpy(out.Row(y) + x * 3, background, 3);
   // Screen point (x, y) shows the bitmap's (x mod width, y mod height).

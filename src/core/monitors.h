@@ -35,8 +35,23 @@ enum class Placement { kCentred, kTiled, kStretched, kFill, kFit };
 
 // The placement the style selector's index asks: 1 tiled, 2 stretched, filled
 // or fitted as `stretch` says, any other (none chosen is -1) centred, as the
-// desktop's placement values have it.
+// desktop's placement values have it. Span is fill on each screen.
 Placement PlacementOf(int style, extras::Stretch stretch);
+
+// Whether one picture spans all monitors: the third placement with `stretch`
+// span.
+inline bool Spanned(int style, extras::Stretch stretch) {
+  return style == 2 && stretch == extras::Stretch::kSpan;
+}
+
+// The smallest rectangle holding every monitor, in the primary's coordinates.
+picture::Rect Bounds(const std::vector<Monitor>& monitors);
+
+// What each monitor shows of a picture of `held` pixels spanning them all:
+// scaled to cover their bounds, its middle kept, each monitor its own part.
+std::vector<picture::Pixels> SpannedParts(const picture::Pixels& held,
+                                          const std::vector<Monitor>& monitors,
+                                          const uint8_t* background);
 
 // What a decoder is to deliver of a picture for a monitor of `screen`: the
 // middle or the corner it shows (centred, tiled), or the picture reduced to

@@ -13,7 +13,14 @@ inline constexpr GUID kIidDesktopWallpaper = {
     0xb92b56a9, 0x8b55, 0x4e14, {0x9a, 0x89, 0x01, 0x99, 0xbb, 0xb6, 0xf9, 0x3b}};
 
 // DESKTOP_WALLPAPER_POSITION's values.
-enum class WallpaperPosition : int { kCenter = 0, kTile = 1, kStretch = 2, kFit = 3, kFill = 4 };
+enum class WallpaperPosition : int {
+  kCenter = 0,
+  kTile = 1,
+  kStretch = 2,
+  kFit = 3,
+  kFill = 4,
+  kSpan = 5
+};
 
 struct IDesktopWallpaperFirst : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetWallpaper(LPCWSTR monitor, LPCWSTR path) = 0;

@@ -31,8 +31,8 @@ WallpaperAhead::~WallpaperAhead() {
 
 std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
                                                          const extras::Options& options) {
-  if (shows.paths.empty() || (!shows.layout.empty() && shows.layout.size() != shows.paths.size()))
-    return std::nullopt;
+  const size_t pictures = shows.span || shows.layout.empty() ? 1 : shows.layout.size();
+  if (shows.paths.size() != pictures) return std::nullopt;
   Key key;
   for (const std::string& path : shows.paths) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -45,6 +45,7 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
   }
   key.layout = shows.layout;
   key.style = shows.style;
+  key.span = shows.span;
   key.stretch = options.stretch;
   key.formats = options.formats;
   key.upright = options.upright;
@@ -56,13 +57,14 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
 }
 
 WallpaperAhead::Shows WallpaperAhead::ShowsOf(const Key& key) {
-  Shows shows{{}, key.layout, key.style};
+  Shows shows{{}, key.layout, key.style, key.span};
   for (const Stamp& picture : key.pictures) shows.paths.push_back(picture.path);
   return shows;
 }
 
 bool WallpaperAhead::Make(const Shows& shows, const std::string& file,
                           const extras::Options& options) {
+  if (shows.span) return PrepareSpanned(shows.layout, shows.paths[0], file, options);
   return shows.layout.empty()
              ? PrepareWallpaper(shows.paths[0], shows.style, file, options)
              : PreparePerMonitor(shows.layout, shows.paths, shows.style, file, options);

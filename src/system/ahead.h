@@ -24,11 +24,13 @@ class WallpaperAhead {
   WallpaperAhead& operator=(const WallpaperAhead&) = delete;
 
   // What a bitmap shows: one picture on the whole desktop (`layout` empty),
-  // or `paths[i]` on the monitor `layout[i]`.
+  // `paths[i]` on the monitor `layout[i]`, or with `span` the one picture
+  // across all of `layout`.
   struct Shows {
     std::vector<std::string> paths;
     std::vector<monitors::Monitor> layout;
     int style = 0;  // the placement, as the style selector's index says
+    bool span = false;
   };
   static Shows One(const std::string& path, int style) { return {{path}, {}, style}; }
 
@@ -59,6 +61,7 @@ class WallpaperAhead {
     std::vector<Stamp> pictures;
     std::vector<monitors::Monitor> layout;
     int style = 0;
+    bool span = false;
     extras::Stretch stretch{};
     picture::ExtraFormats formats{};
     bool upright = false;

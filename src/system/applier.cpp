@@ -129,6 +129,18 @@ bool TurnedPhoto(const std::string& path, const extras::Options& options) {
                                                     bytes.size()) != 1;
 }
 
+// One picture across every monitor through the desktop's per-monitor
+// wallpaper: the same path for all of them, spanned.
+bool ThroughDesktopSpan(const std::string& path) {
+  ComPtr<IDesktopWallpaperFirst> desktop;
+  if (FAILED(CoCreateInstance(kClsidDesktopWallpaper, nullptr, CLSCTX_ALL, kIidDesktopWallpaper,
+                              desktop.PutVoid())))
+    return false;
+  const std::string shown = files::MaxPathForm(path);
+  return !shown.empty() && SUCCEEDED(desktop->SetWallpaper(nullptr, WidePath(shown).c_str())) &&
+         SUCCEEDED(desktop->SetPosition(static_cast<int>(WallpaperPosition::kSpan)));
+}
+
 // What the component itself does when it is missing: the picture goes to the
 // system as a bitmap, and the system's painter centres or tiles it (the
 // placement values say which) but never stretches it. Wine's painter does not
@@ -208,17 +220,25 @@ bool ThroughSystem(const std::string& path, const std::string& desktop,
 
 // The desktop's own placement values, read by the system's painter; fill and
 // fit as the desktop of Windows 7 and later knows them.
-bool WritePlacement(monitors::Placement placement) {
-  using monitors::Placement;
+bool WriteDesktopValues(const char* tile, const char* style) {
   TRegistry reg(HKEY_CURRENT_USER);
   if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
-  reg.WriteString("TileWallpaper", placement == Placement::kTiled ? "1" : "0");
-  reg.WriteString("WallpaperStyle", placement == Placement::kStretched ? "2"
-                                    : placement == Placement::kFill    ? "10"
-                                    : placement == Placement::kFit     ? "6"
-                                                                       : "0");
+  reg.WriteString("TileWallpaper", tile);
+  reg.WriteString("WallpaperStyle", style);
   reg.CloseKey();
   return true;
+}
+bool WritePlacement(monitors::Placement placement) {
+  using monitors::Placement;
+  return WriteDesktopValues(placement == Placement::kTiled ? "1" : "0",
+                            placement == Placement::kStretched ? "2"
+                            : placement == Placement::kFill    ? "10"
+                            : placement == Placement::kFit     ? "6"
+                                                               : "0");
+}
+// Windows' "Span" (8 and later; 7 reads it too).
+bool WriteSpanPlacement() {
+  return WriteDesktopValues("0", "22");
 }
 
 }  // namespace
@@ -291,6 +311,55 @@ bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
   return !screen.data.empty() && WriteBitmap(file, screen);
 }
 }  // namespace
+
+namespace {
+// The bitmap of the virtual screen with one picture spanning every monitor,
+// written to `file`, that the system tiles from the primary monitor's corner.
+bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+                    const extras::Options& options, const std::string& file) {
+  const picture::Rect bounds = monitors::Bounds(layout);
+  const picture::Format format = picture::FormatOf(path, options.formats);
+  const picture::Background behind = DesktopBackground();
+  picture::Decoded decoded;
+  std::string error;
+  if (layout.empty() || !picture::Decodable(format) ||
+      !DecodeFile(path, format,
+                  monitors::CoverFor(monitors::Placement::kFill, {bounds.width, bounds.height}),
+                  nullptr, behind, options.upright, decoded, error))
+    return false;
+  const picture::Pixels screen = monitors::VirtualScreen(
+      layout, monitors::SpannedParts(decoded.pixels, layout, behind.bgr), behind.bgr);
+  return !screen.data.empty() && WriteBitmap(file, screen);
+}
+}  // namespace
+
+bool PrepareSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+                    const std::string& file, const extras::Options& options) {
+  try {
+    return ComposeSpanned(layout, path, options, file);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+                  const std::string& bitmap_path, const extras::Options& options,
+                  const std::string& prepared, Handed* handed) {
+  Handed ignored;
+  Handed& out = handed ? *handed : ignored;
+  out = {};
+  if (layout.empty() || !files::FileExists(path)) return false;
+  try {
+    if (!TurnedPhoto(path, options) && WriteSpanPlacement() && ThroughDesktopSpan(path))
+      return out.component = true;
+    const std::string& file = prepared.empty() ? bitmap_path : prepared;
+    if (prepared.empty() && !ComposeSpanned(layout, path, options, file)) return false;
+    out.bitmap = file;
+    return WritePlacement(monitors::Placement::kTiled) && SetThroughSystem(file);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
                        const std::vector<std::string>& paths, int style, const std::string& file,

@@ -61,3 +61,16 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
 bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
                        const std::vector<std::string>& paths, int style, const std::string& file,
                        const extras::Options& options);
+
+// One picture across every monitor (`Stretch=span`): scaled to cover the
+// rectangle bounding them, its middle kept, each monitor showing its part
+// (what no monitor shows is not shown). Through the desktop's per-monitor
+// wallpaper, spanned (WallpaperStyle "22"), where the system has it and the
+// photo needs no turn; else composed into one bitmap of the virtual screen at
+// `bitmap_path` (or `prepared`, made by PrepareSpanned) that the system tiles
+// from the primary monitor's corner. `handed` as for ApplyWallpaper.
+bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+                  const std::string& bitmap_path, const extras::Options& options,
+                  const std::string& prepared = "", Handed* handed = nullptr);
+bool PrepareSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+                    const std::string& file, const extras::Options& options);

@@ -90,14 +90,29 @@ void TForm1::ApplyCurrent() {
 void TForm1::SetWallpaper(const std::string& path, int style) {
   applied_ = path;
   if (!ahead_) ahead_ = std::make_unique<WallpaperAhead>(SystemWallpaperPath());
-  if (extras_.each_monitor && SetPerMonitor(path, style)) return;
-  const WallpaperAhead::Shows shows = WallpaperAhead::One(FileOf(path), style);
+  const int current = ListBox1.ItemIndex();
+  const int listed = current >= 0 && ListBox1.Get(current) == path ? current : -1;
+  // The order in force: the rest of the shuffled round, then the list's.
+  const std::optional<WallpaperAhead::Shows> across =
+      AcrossMonitors(path, listed, ShuffleComing(), style);
+  if (!across || !Hand(*across)) Hand(WallpaperAhead::One(FileOf(path), style));
+}
+
+bool TForm1::Hand(const WallpaperAhead::Shows& shows) {
   Handed handed;
-  ApplyWallpaper(shows.paths[0], style, ahead_->BitmapPath(), extras_,
-                 ahead_->Ready(shows, extras_), &handed);
+  const std::string ready = ahead_->Ready(shows, extras_);
+  const std::string& bitmap = ahead_->BitmapPath();
+  const bool done =
+      shows.span ? ApplySpanned(shows.layout, shows.paths[0], bitmap, extras_, ready, &handed)
+      : !shows.layout.empty()
+          ? ApplyPerMonitor(shows.layout, shows.paths, shows.style, bitmap, extras_, ready, &handed)
+          : ApplyWallpaper(shows.paths[0], shows.style, bitmap, extras_, ready, &handed);
+  // Across the monitors, a picture that cannot be shown so goes on its own.
+  if (!done && !shows.layout.empty()) return false;
   ahead_->Shown(shows, extras_, handed.bitmap);
   // Where the desktop's component takes paths itself there is nothing to convert.
   if (!handed.component) PrepareSoon();
+  return done;
 }
 
 void TForm1::PreviewSoon() {
@@ -138,12 +153,9 @@ void TForm1::PrepareNext() {
   } else {
     next = going_back_ ? listops::PrevIndex(current, count) : listops::NextIndex(current, count);
   }
-  if (extras_.each_monitor)
-    if (const std::optional<WallpaperAhead::Shows> shows = MonitorRound(next, coming, style)) {
-      ahead_->Prepare(*shows, extras_);
-      return;
-    }
-  ahead_->Prepare(WallpaperAhead::One(FileOf(ListBox1.Get(next)), style), extras_);
+  const std::string path = ListBox1.Get(next);
+  const std::optional<WallpaperAhead::Shows> across = AcrossMonitors(path, next, coming, style);
+  ahead_->Prepare(across ? *across : WallpaperAhead::One(FileOf(path), style), extras_);
 }
 
 void TForm1::SpeedButton5Click() {

@@ -64,19 +64,20 @@ std::vector<int> TForm1::ShuffleComing() {
              : std::vector<int>{};
 }
 
-bool TForm1::SetPerMonitor(const std::string& path, int style) {
-  const int current = ListBox1.ItemIndex();
-  if (current < 0 || ListBox1.Get(current) != path) return false;
-  // The order in force: the rest of the shuffled round, then the list's.
-  const std::optional<WallpaperAhead::Shows> shows = MonitorRound(current, ShuffleComing(), style);
-  if (!shows) return false;
-  Handed handed;
-  if (!ApplyPerMonitor(shows->layout, shows->paths, style, SystemWallpaperPath(), extras_,
-                       ahead_->Ready(*shows, extras_), &handed))
-    return false;
-  ahead_->Shown(*shows, extras_, handed.bitmap);
-  if (!handed.component) PrepareSoon();
-  return true;
+std::optional<WallpaperAhead::Shows> TForm1::AcrossMonitors(const std::string& path, int index,
+                                                            const std::vector<int>& coming,
+                                                            int style) {
+  if (monitors::Spanned(style, extras_.stretch)) {
+    const std::vector<monitors::Monitor> layout = config_.monitors();
+    const std::string file = FileOf(path);
+    // With one monitor span is fill; a page or a missing file goes as it would.
+    if (layout.size() < 2 || !picture::Decodable(picture::FormatOf(file, extras_.formats)) ||
+        !files::FileExists(file))
+      return std::nullopt;
+    return WallpaperAhead::Shows{{file}, layout, style, true};
+  }
+  if (extras_.each_monitor && index >= 0) return MonitorRound(index, coming, style);
+  return std::nullopt;
 }
 
 namespace {

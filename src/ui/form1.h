@@ -216,10 +216,16 @@ class TForm1 : public Window {
   int ShuffledIndex(int current, int count, bool back);
   // Whether a tick now changes nothing, the user being busy as [Extras] says.
   bool TickPaused() const;
-  // The current entry `path` on the primary monitor and the entries after it on
-  // the others; false, having done nothing, where there is one monitor or the
-  // entry cannot be shown so.
-  bool SetPerMonitor(const std::string& path, int style);
+  // What the monitors show where more than one picture or one spanning them
+  // is asked for: `path` (the entry `index`, or -1 where it is not the current
+  // one) with the entries `coming` after it, or spanned; none where there is
+  // one monitor or the picture cannot be shown so.
+  std::optional<WallpaperAhead::Shows> AcrossMonitors(const std::string& path, int index,
+                                                      const std::vector<int>& coming, int style);
+  // Hands `shows` to the desktop, ready or converted now, and has the next
+  // picture made ready; false where pictures across the monitors could not be
+  // shown (nothing changed then).
+  bool Hand(const WallpaperAhead::Shows& shows);
   // What the monitors show with `first` on the primary and the entries after
   // it (the rest of `coming`, then the list's order) on the others; none where
   // there is one monitor or `first` cannot be shown so.

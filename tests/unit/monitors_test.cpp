@@ -95,14 +95,62 @@ TEST(Monitors, TheStyleIndexChoosesThePlacementAndStretchOnlyShapesAStretchedOne
       {2, Stretch::kStretch, Placement::kStretched},
       {2, Stretch::kFill, Placement::kFill},
       {2, Stretch::kFit, Placement::kFit},
+      {2, Stretch::kSpan, Placement::kFill},  // on each screen
+      {0, Stretch::kSpan, Placement::kCentred},
       // No style chosen, or one past the selector's: centred, as the desktop's
       // placement values have it.
       {-1, Stretch::kFill, Placement::kCentred},
       {5, Stretch::kStretch, Placement::kCentred},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(monitors::PlacementOf(c.style, c.stretch), c.want)
         << c.style << " " << static_cast<int>(c.stretch);
+    EXPECT_EQ(monitors::Spanned(c.style, c.stretch), c.style == 2 && c.stretch == Stretch::kSpan);
+  }
+}
+
+TEST(Monitors, ASpannedPictureCoversTheBoundsAndEachMonitorShowsItsOwnPart) {
+  // A 2:1 picture in four quarters (red, green above; blue, white below).
+  const picture::Pixels picture = fixtures::MakeQuarters(200, 100);
+  const uint8_t grey[3] = {128, 128, 128};
+  constexpr uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, white = 0xFFFFFF;
+  struct Point {
+    size_t monitor;
+    int x, y;  // on that monitor
+    uint32_t want;
+  };
+  const struct {
+    const char* name;
+    std::vector<Monitor> layout;
+    picture::Rect bounds;
+    std::vector<Point> points;
+  } cases[] = {
+      // Side by side, 200 x 50: the picture covers it at its own scale, its
+      // middle rows 25 to 74 shown; the left monitor its left half.
+      {"a monitor left of the primary",
+       {{{0, 0, 100, 50}, true}, {{-100, 0, 100, 50}}},
+       {-100, 0, 200, 50},
+       {{1, 10, 10, red}, {1, 10, 40, blue}, {0, 10, 10, green}, {0, 90, 40, white}}},
+      // One above the primary's right half, 150 x 100 in all: scaled to 200 x
+      // 100, 25 columns cut each side; the corner no monitor shows is not shown.
+      {"a smaller monitor above",
+       {{{0, 0, 100, 50}, true}, {{50, -50, 100, 50}}},
+       {0, -50, 150, 100},
+       {{1, 0, 0, red}, {1, 60, 49, green}, {0, 0, 0, blue}, {0, 99, 49, white}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(monitors::Bounds(c.layout), c.bounds);
+    const std::vector<picture::Pixels> parts = monitors::SpannedParts(picture, c.layout, grey);
+    ASSERT_EQ(parts.size(), c.layout.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].width, c.layout[i].rect.width);
+      EXPECT_EQ(parts[i].height, c.layout[i].rect.height);
+    }
+    for (const Point& p : c.points)
+      EXPECT_TRUE(fixtures::Alike(fixtures::PixelColour(parts[p.monitor], p.x, p.y), p.want, 2))
+          << p.monitor << ": " << p.x << "," << p.y;
+  }
 }
 
 TEST(Monitors, EachPlacementOnAMonitorAndTheVirtualScreenThatTilesThemRight) {

@@ -8,6 +8,23 @@ namespace {
 
 using Monitors = FormTest;
 
+// Whether a bitmap was made ahead in `folder`, the form's timers running
+// meanwhile.
+bool MadeAhead(const std::string& folder) {
+  Application::Get().ProcessMessages();
+  WIN32_FIND_DATAA found;
+  const ScopedFind search(FindFirstFileA((folder + "\\*-ahead?.bmp").c_str(), &found));
+  return static_cast<bool>(search);
+}
+
+// The size a whole bitmap file states; empty where it is not one.
+picture::Size SizeOf(const std::string& bitmap) {
+  picture::Size size;
+  std::string error;
+  picture::CheckBmp(reinterpret_cast<const uint8_t*>(bitmap.data()), bitmap.size(), size, error);
+  return size;
+}
+
 // The bitmap the system was last handed, which may be one made ahead.
 std::string Handed() {
   char current[MAX_PATH] = "";
@@ -55,11 +72,7 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   monitors_now.pop_back();
   form->ReapplyWallpaper();
   const std::string after = testutil::ReadBytes(Handed());
-  picture::Size size;
-  std::string error;
-  ASSERT_TRUE(
-      picture::CheckBmp(reinterpret_cast<const uint8_t*>(after.data()), after.size(), size, error));
-  EXPECT_EQ(size, (picture::Size{96, 48}));
+  EXPECT_EQ(SizeOf(after), (picture::Size{96, 48}));
   EXPECT_EQ(fixtures::BmpPixel(after, 95, 0), yellow);
   EXPECT_EQ(fixtures::BmpPixel(after, 0, 0), green);
 }
@@ -102,21 +115,13 @@ TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
     return std::pair<COLORREF, COLORREF>(fixtures::BmpPixel(bitmap, 10, 10),
                                          fixtures::BmpPixel(bitmap, 70, 10));
   };
-  auto ahead = [&] {
-    Application::Get().ProcessMessages();  // the form's own timers run meanwhile
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir / "*-ahead?.bmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-  };
   form->SpeedButton2Click();  // green on the primary, blue beside it
   EXPECT_EQ(shows(), std::pair(green, blue));
   EXPECT_EQ(Handed(), form->SystemWallpaperPath()) << "nothing was ready: composed at the change";
   // The next round (blue, then red round again) is composed once the change is done.
   // A file made ahead is written whole under its name: a change from then on
   // is handed it (or waits the moment until it is ready).
-  ASSERT_TRUE(testutil::WaitFor(ahead)) << "nothing was made ahead";
+  ASSERT_TRUE(testutil::WaitFor([&] { return MadeAhead(dir.path()); })) << "nothing was made ahead";
   form->SpeedButton2Click();
   EXPECT_NE(Handed().find("-ahead"), std::string::npos);
   EXPECT_EQ(shows(), std::pair(blue, red));
@@ -129,11 +134,7 @@ TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
   form->SpeedButton2Click();
   EXPECT_EQ(Handed(), form->SystemWallpaperPath());
   const std::string bitmap = testutil::ReadBytes(Handed());
-  picture::Size size;
-  std::string error;
-  ASSERT_TRUE(picture::CheckBmp(reinterpret_cast<const uint8_t*>(bitmap.data()), bitmap.size(),
-                                size, error));
-  EXPECT_EQ(size, (picture::Size{112, 48}));
+  EXPECT_EQ(SizeOf(bitmap), (picture::Size{112, 48}));
   EXPECT_EQ(shows(), std::pair(blue, red));
 }
 
@@ -176,4 +177,60 @@ TEST_F(Monitors, WhereTheDesktopHasPerMonitorWallpaperEachMonitorGetsItsPathAndA
             "DW Create\nDW SetWallpaper|MONITOR0|" + r + "\nDW SetWallpaper|MONITOR1|" + g +
                 "\nDW SetWallpaper|MONITOR2|" + y + "\nDW SetPosition|4\n");
   EXPECT_FALSE(testutil::Exists(form->SystemWallpaperPath())) << "nothing composed";
+}
+
+TEST_F(Monitors, ASpannedPictureCoversEveryMonitorComposedOrThroughTheDesktop) {
+  // The primary and one left of it, 128 x 48 in all: a 128 x 48 picture covers
+  // them at its own scale, its left half on the left monitor.
+  monitors_now = {{{0, 0, 64, 48}, true}, {{-64, 0, 64, 48}}};
+  const std::string wide = dir / "wide.jpg";
+  testutil::WriteBytes(wide, fixtures::EncodeJpeg(fixtures::MakeQuarters(128, 48), 95));
+  WriteIni("[OPTIONS]\r\nPosition=2\r\n[Extras]\r\nHotkeys=0\r\nStretch=span\r\n" +
+           FileList({wide, Jpeg("next.jpg", 40, 30)}));
+  Start();
+  form->SysWallpaperDir = dir.path();
+  form->SpeedButton5Click();  // the current entry, applied
+  // Composed where the desktop has no per-monitor wallpaper: the virtual
+  // screen, tiled from the primary's corner, so the left monitor's part lies
+  // at the bitmap's right.
+  const std::string bitmap = testutil::ReadBytes(Handed());
+  EXPECT_EQ(SizeOf(bitmap), (picture::Size{128, 48}));
+  const struct {
+    int x, y;  // on the screen
+    uint32_t want;
+  } points[] = {{-60, 4, 0x0000FF}, {-60, 44, 0xFF0000}, {4, 4, 0x00FF00}, {60, 44, 0xFFFFFF}};
+  for (const auto& p : points)
+    EXPECT_TRUE(fixtures::Alike(fixtures::BmpPixel(bitmap, (p.x + 128) % 128, p.y), p.want))
+        << p.x << "," << p.y;
+  EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "TileWallpaper"), "1");
+  EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WallpaperStyle"), "0");
+  // The next entry, spanned too, is made ready meanwhile and handed at Next.
+  ASSERT_TRUE(testutil::WaitFor([&] { return MadeAhead(dir.path()); }));
+  form->SpeedButton2Click();
+  EXPECT_NE(Handed().find("-ahead"), std::string::npos);
+  const std::string next = testutil::ReadBytes(Handed());
+  EXPECT_EQ(SizeOf(next), (picture::Size{128, 48}));
+  form->SpeedButton1Click();
+
+  // Where the desktop has it: the one path for all monitors, spanned.
+  {
+    const std::string log = dir / "calls.log";
+    FakePerMonitor fake(log, "0,0,64,48;-64,0,64,48");
+    form->SpeedButton5Click();
+    EXPECT_EQ(testutil::ReadBytes(log),
+              "DW Create\nDW SetWallpaper||" + wide + "\nDW SetPosition|5\n");
+    EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "TileWallpaper"),
+              "0");
+    EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WallpaperStyle"),
+              "22");
+  }
+
+  // One monitor: span is fill.
+  monitors_now.pop_back();
+  form->SpeedButton5Click();
+  EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WallpaperStyle"),
+            "10");
+  const std::string filled = testutil::ReadBytes(Handed());
+  EXPECT_EQ(SizeOf(filled),
+            (picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 }
