@@ -216,24 +216,6 @@ class TForm1 : public Window {
   int ShuffledIndex(int current, int count, bool back);
   // Whether a tick now changes nothing, the user being busy as [Extras] says.
   bool TickPaused() const;
-  // What the monitors show where more than one picture or one spanning them
-  // is asked for: `path` (the entry `index`, or -1 where it is not the current
-  // one) with the entries `coming` after it, or spanned; none where there is
-  // one monitor or the picture cannot be shown so.
-  std::optional<WallpaperAhead::Shows> AcrossMonitors(const std::string& path, int index,
-                                                      const std::vector<int>& coming, int style);
-  // Hands `shows` to the desktop, ready or converted now, and has the next
-  // picture made ready; false where pictures across the monitors could not be
-  // shown (nothing changed then).
-  bool Hand(const WallpaperAhead::Shows& shows);
-  // What the monitors show with `first` on the primary and the entries after
-  // it (the rest of `coming`, then the list's order) on the others; none where
-  // there is one monitor or `first` cannot be shown so.
-  std::optional<WallpaperAhead::Shows> MonitorRound(int first, const std::vector<int>& coming,
-                                                    int style);
-  // The rest of the shuffled round, where the shuffle is on and the list
-  // unchanged since it was drawn.
-  std::vector<int> ShuffleComing();
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -271,6 +253,24 @@ class TForm1 : public Window {
   void AddDropped(const std::vector<std::string>& items);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
+  // What the monitors show where more than one picture or one spanning them
+  // is asked for: `path` (the entry `index`, or -1 where it is not the current
+  // one) with the entries `coming` after it, or spanned; none where there is
+  // one monitor or the picture cannot be shown so.
+  std::optional<WallpaperAhead::Shows> AcrossMonitors(const std::string& path, int index,
+                                                      const std::vector<int>& coming, int style);
+  // Hands `shows` to the desktop, ready or converted now, and has the next
+  // picture made ready; false where pictures across the monitors could not be
+  // shown (nothing changed then).
+  bool Hand(const WallpaperAhead::Shows& shows);
+  // What the monitors show with `first` on the primary and the entries after
+  // it (the rest of `coming`, then the list's order) on the others; none where
+  // there is one monitor or `first` cannot be shown so.
+  std::optional<WallpaperAhead::Shows> MonitorRound(int first, const std::vector<int>& coming,
+                                                    int style);
+  // The rest of the shuffled round, where the shuffle is on and the list
+  // unchanged since it was drawn.
+  std::vector<int> ShuffleComing();
   // The picture a change in the direction last taken would show, made ready
   // a moment after this change.
   void PrepareSoon();
