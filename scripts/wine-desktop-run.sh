@@ -19,19 +19,43 @@ trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
 rcfile=$(mktemp /tmp/veld-rc.XXXXXX)
 rm -f "$rcfile"
 export VELD_RC_FILE="Z:${rcfile//\//\\}"
-# A suite that hangs says so itself before the test runner cuts it off
-# without a word, with what was still running in Wine.
-if [ -n "${VELD_SUITE_SECONDS:-}" ]; then
-  timeout "$VELD_SUITE_SECONDS" /usr/lib/wine/wine64 explorer /desktop=shell,1024x768 "$@"
-  if [ $? -eq 124 ]; then
+started=$(mktemp -u /tmp/veld-started.XXXXXX)
+export VELD_STARTED_FILE="Z:${started//\//\\}"
+# Runs the program in the desktop once; 125 where the desktop never started
+# it. A suite that hangs says so itself (VELD_SUITE_SECONDS) before the test
+# runner cuts it off without a word, with what was still running in Wine.
+run_once() {
+  rm -f "$started"
+  timeout "${VELD_SUITE_SECONDS:-0}" /usr/lib/wine/wine64 explorer /desktop=shell,1024x768 "$@" &
+  local pid=$! rc
+  # Now and then Wine's desktop comes up without ever starting the program
+  # (nothing of it runs, and the desktop waits for ever): that start is
+  # thrown away. A program that started and then hangs is the suite's own.
+  for _ in $(seq $((${VELD_START_SECONDS:-60} * 10))); do
+    [ -e "$started" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ ! -e "$started" ] && kill -0 "$pid" 2>/dev/null; then
+    echo "wine-desktop-run: the desktop did not start $1 within ${VELD_START_SECONDS:-60} s; starting it again" >&2
+    kill "$pid" 2>/dev/null
+    wineserver -k 2>/dev/null || true
+    wait "$pid" 2>/dev/null
+    return 125
+  fi
+  wait "$pid"
+  rc=$?
+  if [ "$rc" -eq 124 ]; then
     echo "wine-desktop-run: $* still running after $VELD_SUITE_SECONDS s; Wine's processes:" >&2
     ps -eo pid,etime,stat,args | grep -iE 'wine|\.exe' | grep -v grep >&2
     wineserver -k 2>/dev/null || true
-    exit 124
   fi
-else
-  wine explorer /desktop=shell,1024x768 "$@"
-fi
+  return "$rc"
+}
+run_once "$@"
+rc=$?
+[ "$rc" -eq 125 ] && { run_once "$@"; rc=$?; }
+rm -f "$started"
+[ "$rc" -eq 124 ] && exit 124
 rm -f "$running"
 if [ -s "$rcfile" ]; then
   rc=$(tr -d '\r\n ' < "$rcfile")

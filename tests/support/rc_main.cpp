@@ -9,6 +9,9 @@
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {
+  // The desktop's launcher learns that this program did start.
+  if (const char* f = std::getenv("VELD_STARTED_FILE"))
+    if (FILE* started = std::fopen(f, "w")) std::fclose(started);
   testing::InitGoogleTest(&argc, argv);
   Application& app = Application::Get();
   app.Initialize(kAppTitle);
