@@ -114,13 +114,6 @@ void WallpaperAhead::Shown(const Shows& shows, const extras::Options& options,
   if (was) before_ = std::move(was);
 }
 
-void WallpaperAhead::Drop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ready_.reset();
-  before_.reset();
-  wanted_.reset();
-}
-
 void WallpaperAhead::Run() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
   std::unique_lock<std::mutex> lock(mutex_);

@@ -45,8 +45,6 @@ class WallpaperAhead {
   // or `bitmap_path` freshly converted): the one before it is kept for
   // Previous.
   void Shown(const Shows& shows, const extras::Options& options, const std::string& bitmap);
-  // Forgets everything made ready (a change of the monitors, say).
-  void Drop();
 
   const std::string& BitmapPath() const { return bitmap_path_; }
 
