@@ -10,6 +10,7 @@
 #include "platform/win.h"
 
 #include <algorithm>
+#include <functional>
 #include <cwctype>
 
 #include <wininet.h>
@@ -310,9 +311,7 @@ bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
   const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
   return !screen.data.empty() && WriteBitmap(file, screen);
 }
-}  // namespace
 
-namespace {
 // The bitmap of the virtual screen with one picture spanning every monitor,
 // written to `file`, that the system tiles from the primary monitor's corner.
 bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
@@ -330,6 +329,17 @@ bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, const std::str
   const picture::Pixels screen = monitors::VirtualScreen(
       layout, monitors::SpannedParts(decoded.pixels, layout, behind.bgr), behind.bgr);
   return !screen.data.empty() && WriteBitmap(file, screen);
+}
+
+// The virtual screen's bitmap handed to the system, which tiles it from the
+// primary monitor's corner: `prepared`, or what `compose` writes to
+// `bitmap_path` now.
+bool HandVirtualScreen(const std::string& prepared, const std::string& bitmap_path,
+                       const std::function<bool(const std::string&)>& compose, Handed& out) {
+  const std::string& file = prepared.empty() ? bitmap_path : prepared;
+  if (prepared.empty() && !compose(file)) return false;
+  out.bitmap = file;
+  return WritePlacement(monitors::Placement::kTiled) && SetThroughSystem(file);
 }
 }  // namespace
 
@@ -352,10 +362,9 @@ bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::strin
   try {
     if (!TurnedPhoto(path, options) && WriteSpanPlacement() && ThroughDesktopSpan(path))
       return out.component = true;
-    const std::string& file = prepared.empty() ? bitmap_path : prepared;
-    if (prepared.empty() && !ComposeSpanned(layout, path, options, file)) return false;
-    out.bitmap = file;
-    return WritePlacement(monitors::Placement::kTiled) && SetThroughSystem(file);
+    return HandVirtualScreen(
+        prepared, bitmap_path,
+        [&](const std::string& file) { return ComposeSpanned(layout, path, options, file); }, out);
   } catch (...) {
     return false;
   }
@@ -392,11 +401,12 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
       return TurnedPhoto(path, options);
     });
     if (!turned && ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
-    const std::string& file = prepared.empty() ? bitmap_path : prepared;
-    if (prepared.empty() && !ComposePerMonitor(layout, paths, placement, options, file))
-      return false;
-    out.bitmap = file;
-    return WritePlacement(Placement::kTiled) && SetThroughSystem(file);
+    return HandVirtualScreen(
+        prepared, bitmap_path,
+        [&](const std::string& file) {
+          return ComposePerMonitor(layout, paths, placement, options, file);
+        },
+        out);
   } catch (...) {
     return false;
   }

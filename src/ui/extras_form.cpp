@@ -38,11 +38,7 @@ std::optional<WallpaperAhead::Shows> TForm1::MonitorRound(int first, const std::
   const std::vector<monitors::Monitor> layout = config_.monitors();
   if (layout.size() < 2) return std::nullopt;  // one monitor: as without the addition
   const int count = ListBox1.Count();
-  // What the program can draw itself: a page or a missing file it cannot.
-  auto usable = [this](int i) {
-    const std::string file = FileOf(ListBox1.Get(i));
-    return picture::Decodable(picture::FormatOf(file, extras_.formats)) && files::FileExists(file);
-  };
+  auto usable = [this](int i) { return Drawable(FileOf(ListBox1.Get(i))); };
   if (first < 0 || first >= count || !usable(first)) return std::nullopt;
   size_t taken = 0;
   auto after = [&](int i) {
@@ -58,6 +54,11 @@ std::optional<WallpaperAhead::Shows> TForm1::MonitorRound(int first, const std::
   return shows;
 }
 
+bool TForm1::Drawable(const std::string& file) const {
+  // A page or a missing file only the desktop's component could show.
+  return picture::Decodable(picture::FormatOf(file, extras_.formats)) && files::FileExists(file);
+}
+
 std::vector<int> TForm1::ShuffleComing() {
   return extras_.shuffle && ListBox1.Generation() == shuffled_list_
              ? shuffle_.Coming(ListBox1.Count())
@@ -71,9 +72,7 @@ std::optional<WallpaperAhead::Shows> TForm1::AcrossMonitors(const std::string& p
     const std::vector<monitors::Monitor> layout = config_.monitors();
     const std::string file = FileOf(path);
     // With one monitor span is fill; a page or a missing file goes as it would.
-    if (layout.size() < 2 || !picture::Decodable(picture::FormatOf(file, extras_.formats)) ||
-        !files::FileExists(file))
-      return std::nullopt;
+    if (layout.size() < 2 || !Drawable(file)) return std::nullopt;
     return WallpaperAhead::Shows{{file}, layout, style, true};
   }
   if (extras_.each_monitor && index >= 0) return MonitorRound(index, coming, style);

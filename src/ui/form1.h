@@ -271,6 +271,9 @@ class TForm1 : public Window {
   // The rest of the shuffled round, where the shuffle is on and the list
   // unchanged since it was drawn.
   std::vector<int> ShuffleComing();
+  // Whether the program draws `file` itself, so that it can go on a monitor
+  // of its own or across them.
+  bool Drawable(const std::string& file) const;
   // The picture a change in the direction last taken would show, made ready
   // a moment after this change.
   void PrepareSoon();
