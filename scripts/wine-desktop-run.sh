@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
 # Runs a Windows program in Wine's virtual desktop (with its taskbar) and exits
 # with the program's own exit code, which the program leaves in VELD_RC_FILE.
+# With VELD_REAL_MONITORS=1 it runs instead on an X server of several outputs,
+# without the virtual desktop, which would make them one monitor.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/wine-env.sh" "${VELD_BUILD_ROOT:-$HERE/../build}"
-# Without a display Wine creates no windows at all.
-ensure_display
+desktop=(explorer /desktop=shell,1024x768)
+if [ "${VELD_REAL_MONITORS:-}" = 1 ]; then
+  ensure_monitors_display
+  desktop=()
+  # Wine's desktop keeps the display it first met: a fresh one here, and
+  # another after, for the suites on the usual display.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; kill "$VELD_XORG_PID" 2>/dev/null' EXIT
+else
+  # Without a display Wine creates no windows at all.
+  ensure_display
+  trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
+fi
 # A suite cut off by its time limit leaves its desktop behind in the Wine
 # server, and the next suite's windows would be made on that dead one; so a run
 # that did not end by itself is followed by a clean start.
@@ -15,7 +29,6 @@ if [ -e "$running" ]; then
   wineserver -w 2>/dev/null || true
 fi
 touch "$running"
-trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null' EXIT
 rcfile=$(mktemp /tmp/veld-rc.XXXXXX)
 rm -f "$rcfile"
 export VELD_RC_FILE="Z:${rcfile//\//\\}"
@@ -26,7 +39,7 @@ export VELD_STARTED_FILE="Z:${started//\//\\}"
 # runner cuts it off without a word, with what was still running in Wine.
 run_once() {
   rm -f "$started"
-  timeout "${VELD_SUITE_SECONDS:-0}" /usr/lib/wine/wine64 explorer /desktop=shell,1024x768 "$@" &
+  timeout "${VELD_SUITE_SECONDS:-0}" /usr/lib/wine/wine64 "${desktop[@]}" "$@" &
   local pid=$! rc
   # Now and then Wine's desktop comes up without ever starting the program
   # (nothing of it runs, and the desktop waits for ever): that start is

@@ -44,3 +44,30 @@ ensure_display() {
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
 }
+
+# Starts an X server of three outputs (the dummy driver, see
+# xorg-monitors.conf) on a display of its own and points DISPLAY at it; sets
+# VELD_XORG_PID. The outputs are laid out before Wine starts: Wine follows a
+# later change of outputs, but not the screen growing to hold them.
+ensure_monitors_display() {
+  local n=${VELD_MONITORS_DISPLAY_NUM:-87} here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  local log
+  log=$(mktemp /tmp/veld-xorg.XXXXXX)
+  Xorg ":$n" -noreset -nolisten tcp -config "$here/xorg-monitors.conf" -logfile "$log" \
+    >/dev/null 2>&1 &
+  VELD_XORG_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xorg did not start; its log:" >&2; cat "$log" >&2; }
+  rm -f "$log"
+  # 800 x 600 left of the primary's 1024 x 768, 640 x 480 right of it, as
+  # tests/e2e/monitors_e2e_test.cpp expects them.
+  xrandr --addmode DUMMY1 800x600 --addmode DUMMY2 640x480
+  xrandr --output DUMMY1 --mode 800x600 --pos 0x0 --output DUMMY0 --mode 1024x768 --pos 800x0 \
+    --primary --output DUMMY2 --mode 640x480 --pos 1824x0
+  # Until a client asks the outputs afresh, the server answers Wine's cheaper
+  # question with the single output it started with.
+  xrandr >/dev/null
+}

@@ -25,18 +25,22 @@ std::vector<int> Entries(size_t count, int first, int list_size,
   if (count == 0) return out;
   out.push_back(first);
   int at = first;
-  while (out.size() < count) {
-    int next = first;
-    // One round of the list at most, so a list of pages never loops forever.
+  // One round of the list at most, so a list of pages never loops forever.
+  auto take = [&](bool again) {
     for (int tries = 0; tries < list_size; ++tries) {
       at = after(at);
-      if (at >= 0 && usable(at)) {
-        next = at;
-        break;
+      if (at >= 0 && usable(at) && (again || std::find(out.begin(), out.end(), at) == out.end())) {
+        out.push_back(at);
+        return true;
       }
     }
-    out.push_back(next);
-  }
+    return false;
+  };
+  // An entry another monitor shows already is passed over (the order in force
+  // may come back to one, as a shuffled round does at its end), unless the
+  // list has no other.
+  while (out.size() < count)
+    if (!take(false) && !take(true)) out.push_back(first);
   return out;
 }
 

@@ -24,8 +24,9 @@ std::vector<size_t> Order(const std::vector<Monitor>& monitors);
 
 // The entries `count` monitors (in Order) show: `first` on the primary, then
 // the entries `after` gives one by one (the order in force), leaving out those
-// `usable` refuses (a page, a missing file); a list shorter than the monitors
-// comes round again. Where no other entry is usable a monitor shows `first`.
+// `usable` refuses (a page, a missing file) and those another monitor shows
+// already; a list shorter than the monitors comes round again. Where no other
+// entry is usable a monitor shows `first`.
 std::vector<int> Entries(size_t count, int first, int list_size,
                          const std::function<int(int)>& after,
                          const std::function<bool(int)>& usable);

@@ -290,16 +290,16 @@ RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vecto
   return out;
 }
 
-bool Xdotool(const std::string& args) {
+bool Unix(const std::string& command) {
   // Wine starts a Unix program when given one (it inherits DISPLAY), but its
   // handle cannot be waited on: the shell leaves the exit status in a file.
   static int serial = 0;
   const std::string mark =
-      "/tmp/veld-xdotool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+      "/tmp/veld-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
   std::string mark_dos = "Z:" + mark;
   std::replace(mark_dos.begin(), mark_dos.end(), '/', '\\');
-  std::string cmd = "/bin/sh -c \"/usr/bin/xdotool " + args + "; echo $? > " + mark + ".tmp; mv " +
-                    mark + ".tmp " + mark + "\"";
+  std::string cmd = "/bin/sh -c \"" + command + "; echo $? > " + mark + ".tmp; mv " + mark +
+                    ".tmp " + mark + "\"";
   std::vector<char> buf(cmd.begin(), cmd.end());
   buf.push_back('\0');
   STARTUPINFOA si{};
@@ -319,6 +319,10 @@ bool Xdotool(const std::string& args) {
     Sleep(100);
   }
   return false;
+}
+
+bool Xdotool(const std::string& args) {
+  return Unix("/usr/bin/xdotool " + args);
 }
 
 COLORREF ScreenCentre() {

@@ -144,6 +144,8 @@ std::vector<uint32_t> ScreenPixels(const RECT& r);
 // of `r`, in screen coordinates; empty when none does.
 RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 
+// Runs a Unix shell command line and waits for it; whether it exited with 0.
+bool Unix(const std::string& command);
 // Runs xdotool with `args` (real input through the X server) and waits for it.
 bool Xdotool(const std::string& args);
 

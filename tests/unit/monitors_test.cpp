@@ -81,6 +81,12 @@ TEST(Monitors, EachTakesTheEntriesAfterThePrimarysInTheirOrder) {
     EXPECT_EQ(monitors::Order(c.layout), c.order);
     EXPECT_EQ(monitors::Entries(c.layout.size(), c.first, c.list, next(c.list), c.usable), c.want);
   }
+  // The end of a shuffled round: its last entry, then the list's order, which
+  // comes back to the primary's entry; the one after that shows instead.
+  const std::vector<int> coming = {1};
+  size_t taken = 0;
+  auto round_end = [&](int i) { return taken < coming.size() ? coming[taken++] : (i + 1) % 6; };
+  EXPECT_EQ(monitors::Entries(3, 2, 6, round_end, all), (std::vector<int>{2, 1, 3}));
 }
 
 TEST(Monitors, TheStyleIndexChoosesThePlacementAndStretchOnlyShapesAStretchedOne) {
