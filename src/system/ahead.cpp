@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/win.h"
 #include "system/applier.h"
+#include "system/monitor_layout.h"
 
 WallpaperAhead::WallpaperAhead(std::string bitmap_path) : bitmap_path_(std::move(bitmap_path)) {
   // Three files: the one on the desktop, the one before it, and the next.
@@ -49,8 +50,9 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
   key.stretch = options.stretch;
   key.formats = options.formats;
   key.upright = options.upright;
-  key.width = GetSystemMetrics(SM_CXSCREEN);
-  key.height = GetSystemMetrics(SM_CYSCREEN);
+  const picture::Size screen = PrimaryPixels();
+  key.width = screen.width;
+  key.height = screen.height;
   key.monitors = GetSystemMetrics(SM_CMONITORS);
   key.colour = GetSysColor(COLOR_DESKTOP);
   return key;

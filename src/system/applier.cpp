@@ -1,5 +1,7 @@
 #include "system/applier.h"
 
+#include "system/monitor_layout.h"
+
 #include "platform/desktop_wallpaper.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -166,7 +168,7 @@ Painted Converted(const std::string& path, const std::string& desktop,
   const Format format = picture::FormatOf(path, options.formats);
   const bool centred = placement == Placement::kCentred,
              stretched = !centred && placement != Placement::kTiled;
-  const picture::Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const picture::Size screen = PrimaryPixels();
   auto larger = [screen](picture::Size s) {
     return s.width > screen.width || s.height > screen.height;
   };

@@ -1,8 +1,14 @@
 // A picture of its own on every monitor, with the monitors behind the form's
-// seam: the bitmap of the virtual screen that the desktop tiles.
+// seam: the bitmap of the virtual screen that the desktop tiles. And monitors
+// at different display scaling, behind the display's seam (Wine tells a
+// program unaware of scaling the same sizes at any scaling): measured and
+// drawn for in their real pixels.
 #include "fake_server.h"
 #include "form_fixture.h"
+#include "picture_fixtures.h"
 #include "process_util.h"
+#include "system/applier.h"
+#include "system/monitor_layout.h"
 
 namespace {
 
@@ -26,7 +32,7 @@ picture::Size SizeOf(const std::string& bitmap) {
 }
 
 // The bitmap the system was last handed, which may be one made ahead.
-std::string Handed() {
+std::string HandedPath() {
   char current[MAX_PATH] = "";
   SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
   return current;
@@ -51,7 +57,7 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   form->SysWallpaperDir = dir.path();
   form->SpeedButton2Click();  // Next: the green picture is current
   ASSERT_EQ(form->ListBox1.ItemIndex(), 1);
-  const std::string bitmap = testutil::ReadBytes(Handed());
+  const std::string bitmap = testutil::ReadBytes(HandedPath());
   // The virtual screen is 96 x 68, tiled from the primary's corner: a point
   // (x, y) of the screen is the bitmap's (x mod 96, y mod 68).
   struct Point {
@@ -71,7 +77,7 @@ TEST_F(Monitors, EachShowsTheEntriesAfterThePrimarysLeavingOutPages) {
   // monitors as they are now.
   monitors_now.pop_back();
   form->ReapplyWallpaper();
-  const std::string after = testutil::ReadBytes(Handed());
+  const std::string after = testutil::ReadBytes(HandedPath());
   EXPECT_EQ(SizeOf(after), (picture::Size{96, 48}));
   EXPECT_EQ(fixtures::BmpPixel(after, 95, 0), yellow);
   EXPECT_EQ(fixtures::BmpPixel(after, 0, 0), green);
@@ -92,7 +98,7 @@ TEST_F(Monitors, OneMonitorOrTheAdditionOffIsTheSingleWallpaper) {
     form->SysWallpaperDir = dir.path();
     DeleteFileA(form->SystemWallpaperPath().c_str());
     form->SpeedButton2Click();
-    EXPECT_EQ(Handed(), g) << "the picture itself, as without the addition";
+    EXPECT_EQ(HandedPath(), g) << "the picture itself, as without the addition";
     form.reset();
     Application::Get().CancelTerminate();
   }
@@ -111,29 +117,30 @@ TEST_F(Monitors, TheNextRoundIsComposedAheadAndHandedAtTheChange) {
   form->SysWallpaperDir = dir.path();
   // The primary's colour and the other monitor's, on the bitmap handed last.
   auto shows = [] {
-    const std::string bitmap = testutil::ReadBytes(Handed());
+    const std::string bitmap = testutil::ReadBytes(HandedPath());
     return std::pair<COLORREF, COLORREF>(fixtures::BmpPixel(bitmap, 10, 10),
                                          fixtures::BmpPixel(bitmap, 70, 10));
   };
   form->SpeedButton2Click();  // green on the primary, blue beside it
   EXPECT_EQ(shows(), std::pair(green, blue));
-  EXPECT_EQ(Handed(), form->SystemWallpaperPath()) << "nothing was ready: composed at the change";
+  EXPECT_EQ(HandedPath(), form->SystemWallpaperPath())
+      << "nothing was ready: composed at the change";
   // The next round (blue, then red round again) is composed once the change is done.
   // A file made ahead is written whole under its name: a change from then on
   // is handed it (or waits the moment until it is ready).
   ASSERT_TRUE(testutil::WaitFor([&] { return MadeAhead(dir.path()); })) << "nothing was made ahead";
   form->SpeedButton2Click();
-  EXPECT_NE(Handed().find("-ahead"), std::string::npos);
+  EXPECT_NE(HandedPath().find("-ahead"), std::string::npos);
   EXPECT_EQ(shows(), std::pair(blue, red));
   // Previous: the round before, kept as it was handed.
   form->SpeedButton1Click();
-  EXPECT_EQ(Handed(), form->SystemWallpaperPath());
+  EXPECT_EQ(HandedPath(), form->SystemWallpaperPath());
   EXPECT_EQ(shows(), std::pair(green, blue));
   // The monitors changed since: what was made for the old layout is not used.
   monitors_now[1].rect = {64, 0, 48, 36};
   form->SpeedButton2Click();
-  EXPECT_EQ(Handed(), form->SystemWallpaperPath());
-  const std::string bitmap = testutil::ReadBytes(Handed());
+  EXPECT_EQ(HandedPath(), form->SystemWallpaperPath());
+  const std::string bitmap = testutil::ReadBytes(HandedPath());
   EXPECT_EQ(SizeOf(bitmap), (picture::Size{112, 48}));
   EXPECT_EQ(shows(), std::pair(blue, red));
 }
@@ -193,7 +200,7 @@ TEST_F(Monitors, ASpannedPictureCoversEveryMonitorComposedOrThroughTheDesktop) {
   // Composed where the desktop has no per-monitor wallpaper: the virtual
   // screen, tiled from the primary's corner, so the left monitor's part lies
   // at the bitmap's right.
-  const std::string bitmap = testutil::ReadBytes(Handed());
+  const std::string bitmap = testutil::ReadBytes(HandedPath());
   EXPECT_EQ(SizeOf(bitmap), (picture::Size{128, 48}));
   const struct {
     int x, y;  // on the screen
@@ -207,8 +214,8 @@ TEST_F(Monitors, ASpannedPictureCoversEveryMonitorComposedOrThroughTheDesktop) {
   // The next entry, spanned too, is made ready meanwhile and handed at Next.
   ASSERT_TRUE(testutil::WaitFor([&] { return MadeAhead(dir.path()); }));
   form->SpeedButton2Click();
-  EXPECT_NE(Handed().find("-ahead"), std::string::npos);
-  const std::string next = testutil::ReadBytes(Handed());
+  EXPECT_NE(HandedPath().find("-ahead"), std::string::npos);
+  const std::string next = testutil::ReadBytes(HandedPath());
   EXPECT_EQ(SizeOf(next), (picture::Size{128, 48}));
   form->SpeedButton1Click();
 
@@ -230,7 +237,130 @@ TEST_F(Monitors, ASpannedPictureCoversEveryMonitorComposedOrThroughTheDesktop) {
   form->SpeedButton5Click();
   EXPECT_EQ(testutil::RegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WallpaperStyle"),
             "10");
-  const std::string filled = testutil::ReadBytes(Handed());
+  const std::string filled = testutil::ReadBytes(HandedPath());
   EXPECT_EQ(SizeOf(filled),
             (picture::Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+}
+
+namespace {
+
+// A display of two monitors at different scaling, as Windows 10 tells it: a
+// thread unaware of scaling (as the program's own threads are) is told sizes
+// divided by each monitor's scale, a thread aware per monitor their real
+// pixels; the display's mode holds the real pixels either way.
+struct FakeMonitor {
+  RECT real, unaware;
+  const wchar_t* device;
+};
+const FakeMonitor kMixed[] = {
+    {{0, 0, 1920, 1080}, {0, 0, 1280, 720}, L"\\\\.\\DISPLAY1"},          // 150 %, primary
+    {{1920, 0, 3200, 1024}, {1280, 0, 2560, 1024}, L"\\\\.\\DISPLAY2"}};  // 100 %
+constexpr intptr_t kUnaware = -1;
+thread_local intptr_t t_context = kUnaware;  // the calling thread's
+intptr_t g_newest = -4;                      // the newest thread context the system knows
+bool g_modes = true;                         // whether it tells the display's mode
+
+const RECT& Told(size_t i) {
+  return t_context == kUnaware ? kMixed[i].unaware : kMixed[i].real;
+}
+
+HANDLE WINAPI FakeSetContext(HANDLE to) {
+  const intptr_t v = reinterpret_cast<intptr_t>(to);
+  if (v > -1 || v < g_newest) return nullptr;
+  const intptr_t was = t_context;
+  t_context = v;
+  return reinterpret_cast<HANDLE>(was);
+}
+BOOL WINAPI FakeEnumMonitors(HDC, LPCRECT, MONITORENUMPROC proc, LPARAM data) {
+  for (size_t i = 0; i < std::size(kMixed); ++i) {
+    RECT r = Told(i);
+    if (!proc(reinterpret_cast<HMONITOR>(i + 1), nullptr, &r, data)) break;
+  }
+  return TRUE;
+}
+BOOL WINAPI FakeMonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
+  const size_t i = reinterpret_cast<size_t>(monitor) - 1;
+  if (i >= std::size(kMixed) || info->cbSize < sizeof(MONITORINFO)) return FALSE;
+  info->rcMonitor = info->rcWork = Told(i);
+  info->dwFlags = i == 0 ? MONITORINFOF_PRIMARY : 0;
+  if (info->cbSize >= sizeof(MONITORINFOEXW))
+    wcscpy(reinterpret_cast<MONITORINFOEXW*>(info)->szDevice, kMixed[i].device);
+  return TRUE;
+}
+BOOL WINAPI FakeDisplaySettings(LPCWSTR device, DWORD, DEVMODEW* mode) {
+  for (const FakeMonitor& m : kMixed)
+    if (g_modes && (!device || wcscmp(device, m.device) == 0)) {
+      mode->dmPelsWidth = m.real.right - m.real.left;
+      mode->dmPelsHeight = m.real.bottom - m.real.top;
+      mode->dmPosition = {m.real.left, m.real.top};
+      mode->dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_POSITION;
+      return TRUE;
+    }
+  return FALSE;
+}
+int WINAPI FakeMetrics(int index) {
+  const RECT& r = Told(0);
+  return index == SM_CXSCREEN ? r.right - r.left : index == SM_CYSCREEN ? r.bottom - r.top : 0;
+}
+
+// The fake display measured while it lives, told what the system knows.
+class MixedScaling {
+ public:
+  MixedScaling(intptr_t newest_context, bool modes) {
+    g_newest = newest_context;
+    g_modes = modes;
+    calls_ = {newest_context ? FakeSetContext : nullptr, FakeEnumMonitors, FakeMonitorInfo,
+              FakeDisplaySettings, FakeMetrics};
+    UseDisplay(&calls_);
+  }
+  ~MixedScaling() { UseDisplay(nullptr); }
+  MixedScaling(const MixedScaling&) = delete;
+  MixedScaling& operator=(const MixedScaling&) = delete;
+
+ private:
+  DisplayCalls calls_{};
+};
+
+const std::vector<monitors::Monitor> kReal = {{{0, 0, 1920, 1080}, true}, {{1920, 0, 1280, 1024}}};
+
+}  // namespace
+
+TEST(RealPixels, MonitorsAreMeasuredInTheirRealPixelsAtMixedScaling) {
+  const struct {
+    const char* name;
+    intptr_t newest_context;
+    bool modes;
+    std::vector<monitors::Monitor> want;
+  } cases[] = {
+      // Without the display's mode: the thread's own context alone tells.
+      {"a thread aware per monitor, version 2 (Windows 10 1703)", -4, false, kReal},
+      {"the first version (Windows 10 1607)", -3, false, kReal},
+      {"no thread's own context (Windows 7, 8.1): the display's mode", 0, true, kReal},
+      {"nothing tells more: as the system says",
+       0,
+       false,
+       {{{0, 0, 1280, 720}, true}, {{1280, 0, 1280, 1024}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MixedScaling display(c.newest_context, c.modes);
+    EXPECT_EQ(ReadMonitors(), c.want);
+    EXPECT_EQ(PrimaryPixels(), (picture::Size{c.want[0].rect.width, c.want[0].rect.height}));
+    EXPECT_EQ(t_context, kUnaware) << "the thread is left as it was";
+  }
+}
+
+TEST(RealPixels, WhatIsConvertedOrComposedHasTheMonitorsRealPixels) {
+  const MixedScaling display(-4, true);
+  testutil::TempDir dir;
+  const std::string photo = dir / "photo.jpg", bitmap = dir / "wall.bmp";
+  testutil::WriteBytes(photo, fixtures::EncodeJpeg(fixtures::MakePixels(64, 48)));
+  Handed handed;
+  // Stretched over the 150 % primary: its 1920 x 1080, not the 1280 x 720 an
+  // unaware program is told.
+  ASSERT_TRUE(ApplyWallpaper(photo, 2, bitmap, {}, "", &handed));
+  EXPECT_EQ(SizeOf(testutil::ReadBytes(handed.bitmap)), (picture::Size{1920, 1080}));
+  // A picture on each: the virtual screen of both in real pixels.
+  ASSERT_TRUE(ApplyPerMonitor(ReadMonitors(), {photo, photo}, 2, bitmap, {}, "", &handed));
+  EXPECT_EQ(SizeOf(testutil::ReadBytes(handed.bitmap)), (picture::Size{3200, 1080}));
 }
