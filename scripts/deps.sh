@@ -8,6 +8,7 @@ PKGS=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 fonts-wine
   xvfb x11-utils xdotool imagemagick locales
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev libpng-dev libwebp-dev
   clang libclang-rt-14-dev
   file nsis

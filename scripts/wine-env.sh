@@ -47,8 +47,8 @@ ensure_display() {
 
 # Starts an X server of three outputs (the dummy driver, see
 # xorg-monitors.conf) on a display of its own and points DISPLAY at it; sets
-# VELD_XORG_PID. The outputs are laid out before Wine starts: Wine follows a
-# later change of outputs, but not the screen growing to hold them.
+# VELD_XORG_PID. The outputs are laid out before Wine starts; a test may
+# change them later, and Wine follows.
 ensure_monitors_display() {
   local n=${VELD_MONITORS_DISPLAY_NUM:-87} here
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

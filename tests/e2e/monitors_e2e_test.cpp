@@ -190,7 +190,10 @@ class RealMonitors : public E2E {
     Layout(kThree, kThreeMonitors);
     E2E::TearDown();
   }
-  void WriteIni(const std::string& options, const std::vector<std::string>& list) {
+  // The settings file: `options` in [OPTIONS] (and what follows), then
+  // `list`, or the three banded pictures where it is empty.
+  void WriteIni(const std::string& options, std::vector<std::string> list = {}) {
+    if (list.empty()) list.assign(std::begin(pictures), std::end(pictures));
     std::string text = "[OPTIONS]\r\nSort=0\r\n" + options + "[FileList]\r\n";
     for (size_t i = 0; i < list.size(); ++i) text += std::to_string(i) + "=" + list[i] + "\r\n";
     testutil::WriteBytes(ini, text);
@@ -227,8 +230,7 @@ TEST_F(RealMonitors, EveryPlacementOnEachOfThreeMonitorsOfTheirOwnSizes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteIni(std::string(c.options) + (std::strstr(c.options, "[Extras]") ? "" : "[Extras]\r\n") +
-                 "Hotkeys=0\r\nMonitors=each\r\n",
-             {pictures[0], pictures[1], pictures[2]});
+             "Hotkeys=0\r\nMonitors=each\r\n");
     Program p(exe, "/AUTORUN");
     HWND w = Started(p);
     ASSERT_TRUE(w);
@@ -251,8 +253,7 @@ TEST_F(RealMonitors, EveryPlacementOnEachOfThreeMonitorsOfTheirOwnSizes) {
 }
 
 TEST_F(RealMonitors, ASpannedPictureCoversAllThreeEachShowingItsPart) {
-  WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nStretch=span\r\n",
-           {pictures[0], pictures[1], pictures[2]});
+  WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nStretch=span\r\n");
   Program p(exe, "/AUTORUN");
   HWND w = Started(p);
   ASSERT_TRUE(w);
@@ -332,8 +333,7 @@ TEST_F(RealMonitors, EntriesGoRoundTheMonitorsInListOrderAndInShuffle) {
 }
 
 TEST_F(RealMonitors, AMonitorRemovedAddedOrMadePrimaryIsFollowedAtTheDisplayChange) {
-  WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n",
-           {pictures[0], pictures[1], pictures[2]});
+  WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n");
   Program p(exe, "/AUTORUN");
   HWND w = Started(p);
   ASSERT_TRUE(w);
