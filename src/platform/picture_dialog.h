@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/custom_controls.h"
+#include "platform/picture_view.h"
 #include "platform/dialogs.h"
 
 class PictureDialog : public FileDialog {

@@ -7,7 +7,7 @@
 
 #include "form_fixture.h"
 #include "picture_fixtures.h"
-#include "platform/custom_controls.h"
+#include "platform/picture_view.h"
 #include "platform/picture.h"
 #include "test_util.h"
 
