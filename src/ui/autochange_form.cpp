@@ -169,3 +169,11 @@ void TForm1::ListBox1DblClick() {
   UpdatePreview();
   ApplyCurrent();
 }
+
+std::string TForm1::SystemWallpaperPath() const {
+  return SysWallpaperDir + "\\" + std::string(listops::kSystemWallpaperName);
+}
+
+void TForm1::SetStartGlyph(int index) {
+  SpeedButton3.SetGlyph(&ImageList1, index);
+}

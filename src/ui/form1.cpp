@@ -33,14 +33,6 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-std::wstring TForm1::SettingsPath() const {
-  return SettingsPathFor(config_.exe_path);
-}
-
-std::string TForm1::SystemWallpaperPath() const {
-  return SysWallpaperDir + "\\" + std::string(listops::kSystemWallpaperName);
-}
-
 void TForm1::Create() {
   Application& app = Application::Get();
   RegisterClass(kFormClass, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE),
@@ -187,30 +179,6 @@ void TForm1::AssignControlIds() {
 #undef VELD_ASSIGN_ID
 }
 
-// The list and preview panes around the splitter; the rest never moves.
-void TForm1::LayoutPanes() {
-  const layout::Frame f = layout::Dock(layout::kClientWidth, layout::kClientHeight, list_width_);
-  Panel5.Move(f.panel5.left, f.panel5.top, f.panel5.width, f.panel5.height);
-  RECT in = Panel5.Inner();
-  MoveWindow(ListBox1.Handle(), in.left, in.top, in.right - in.left, in.bottom - in.top, TRUE);
-  MoveWindow(Splitter1.Handle(), f.splitter1.left, f.splitter1.top, f.splitter1.width,
-             f.splitter1.height, TRUE);
-  Panel4.Move(f.panel4.left, f.panel4.top, f.panel4.width, f.panel4.height);
-  in = Panel4.Inner();
-  Image1.Move(in.left, in.top, in.right - in.left, in.bottom - in.top);
-}
-
-void TForm1::SetListWidth(int width) {
-  width = layout::ClampListWidth(width, layout::kClientWidth);
-  if (width == list_width_) return;
-  list_width_ = width;
-  LayoutPanes();
-}
-
-void TForm1::SetStartGlyph(int index) {
-  SpeedButton3.SetGlyph(&ImageList1, index);
-}
-
 void TForm1::WireHandlers() {
   SpeedButton1.onClick = [this] { SpeedButton1Click(); };
   SpeedButton2.onClick = [this] { SpeedButton2Click(); };
@@ -236,14 +204,6 @@ void TForm1::WireHandlers() {
   Image1.onDblClick = [this] { Image1DblClick(); };
   Splitter1.onDrag = [this](int left) { SetListWidth(left - layout::kCommandWidth); };
   Timer1.onTimer = [this] { Timer1Timer(); };
-}
-
-void TForm1::Close() {
-  bool can_close = true;
-  FormCloseQuery(can_close);
-  if (!can_close) return;
-  DestroyHandle();
-  Application::Get().Terminate();
 }
 
 LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -170,3 +170,11 @@ void TForm1::SpeedButton7Click() {
 void TForm1::PMExitClick() {
   SpeedButton7Click();
 }
+
+void TForm1::Close() {
+  bool can_close = true;
+  FormCloseQuery(can_close);
+  if (!can_close) return;
+  DestroyHandle();
+  Application::Get().Terminate();
+}

@@ -112,3 +112,7 @@ void TForm1::LoadSettings() {
     // What was read so far stays; the rest keeps its previous values.
   }
 }
+
+std::wstring TForm1::SettingsPath() const {
+  return SettingsPathFor(config_.exe_path);
+}

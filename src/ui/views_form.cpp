@@ -1,5 +1,6 @@
 // The two views of the main window, showing it at the corner of the work area
-// and hiding it to the tray.
+// and hiding it to the tray, and the list and preview panes around the
+// splitter.
 #include "ui/form1.h"
 
 namespace {
@@ -65,4 +66,24 @@ void TForm1::ShowViewPanels() {
     }
     ShowWindow(pane, expanded ? SW_SHOWNA : SW_HIDE);
   }
+}
+
+// The list and preview panes around the splitter; the rest never moves.
+void TForm1::LayoutPanes() {
+  const layout::Frame f = layout::Dock(layout::kClientWidth, layout::kClientHeight, list_width_);
+  Panel5.Move(f.panel5.left, f.panel5.top, f.panel5.width, f.panel5.height);
+  RECT in = Panel5.Inner();
+  MoveWindow(ListBox1.Handle(), in.left, in.top, in.right - in.left, in.bottom - in.top, TRUE);
+  MoveWindow(Splitter1.Handle(), f.splitter1.left, f.splitter1.top, f.splitter1.width,
+             f.splitter1.height, TRUE);
+  Panel4.Move(f.panel4.left, f.panel4.top, f.panel4.width, f.panel4.height);
+  in = Panel4.Inner();
+  Image1.Move(in.left, in.top, in.right - in.left, in.bottom - in.top);
+}
+
+void TForm1::SetListWidth(int width) {
+  width = layout::ClampListWidth(width, layout::kClientWidth);
+  if (width == list_width_) return;
+  list_width_ = width;
+  LayoutPanes();
 }
