@@ -68,6 +68,11 @@ class E2E : public ::testing::Test {
     testutil::WriteBytes(p, "BM");
     return p;
   }
+  // The program's window, shown or not (in the tray); null if none came.
+  static HWND WaitWindow(const Program& p) {
+    HWND h = nullptr;
+    return WaitFor([&] { return (h = p.Window()) != nullptr; }) ? h : nullptr;
+  }
   static HWND WaitVisible(const Program& p) {
     HWND h = nullptr;
     return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }) ? h : nullptr;

@@ -35,10 +35,6 @@ class ExtrasE2E : public ColoursE2E {
   static bool WaitCentre(COLORREF colour) {
     return WaitFor([&] { return Centre() == colour; });
   }
-  static HWND WaitWindow(const Program& p) {
-    HWND h = nullptr;
-    return WaitFor([&] { return (h = p.Window()) != nullptr; }) ? h : nullptr;
-  }
   static bool Press(const std::string& keys) {
     // The virtual desktop's X window takes the keys wherever the pointer rests.
     return testutil::Xdotool("mousemove 5 5 key --clearmodifiers " + keys);

@@ -198,10 +198,6 @@ class RealMonitors : public E2E {
     for (size_t i = 0; i < list.size(); ++i) text += std::to_string(i) + "=" + list[i] + "\r\n";
     testutil::WriteBytes(ini, text);
   }
-  static HWND Started(const Program& p) {
-    HWND h = nullptr;
-    return WaitFor([&] { return (h = p.Window()) != nullptr; }) ? h : nullptr;
-  }
   static void Stop(Program& p, HWND w) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.WaitExit(10000), 0);
@@ -232,7 +228,7 @@ TEST_F(RealMonitors, EveryPlacementOnEachOfThreeMonitorsOfTheirOwnSizes) {
     WriteIni(std::string(c.options) + (std::strstr(c.options, "[Extras]") ? "" : "[Extras]\r\n") +
              "Hotkeys=0\r\nMonitors=each\r\n");
     Program p(exe, "/AUTORUN");
-    HWND w = Started(p);
+    HWND w = WaitWindow(p);
     ASSERT_TRUE(w);
     // Next: the second entry on the primary, then on the others from left to
     // right the entries after it, round the list again.
@@ -255,7 +251,7 @@ TEST_F(RealMonitors, EveryPlacementOnEachOfThreeMonitorsOfTheirOwnSizes) {
 TEST_F(RealMonitors, ASpannedPictureCoversAllThreeEachShowingItsPart) {
   WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nStretch=span\r\n");
   Program p(exe, "/AUTORUN");
-  HWND w = Started(p);
+  HWND w = WaitWindow(p);
   ASSERT_TRUE(w);
   const std::string bitmap = HandedOn([&] { Click(Control(w, "SpeedButton2")); });
   // The second picture scaled to the bounds' width (2464 / 160 = 15.4 times),
@@ -335,7 +331,7 @@ TEST_F(RealMonitors, EntriesGoRoundTheMonitorsInListOrderAndInShuffle) {
 TEST_F(RealMonitors, AMonitorRemovedAddedOrMadePrimaryIsFollowedAtTheDisplayChange) {
   WriteIni("Position=2\r\n[Extras]\r\nHotkeys=0\r\nMonitors=each\r\n");
   Program p(exe, "/AUTORUN");
-  HWND w = Started(p);
+  HWND w = WaitWindow(p);
   ASSERT_TRUE(w);
   // The second entry on the primary. Stretched, a picture's second band lies
   // from 1/8 to 1/2 of the monitor's width.

@@ -32,11 +32,6 @@ class Tray : public E2E {
     nid.uID = 100;
     return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
   }
-  static HWND WaitWindow(const Program& p) {
-    HWND h = nullptr;
-    WaitFor([&] { return (h = p.Window()) != nullptr; });
-    return h;
-  }
   static HWND WaitTopLevel(const wchar_t* cls, const wchar_t* title) {
     HWND h = nullptr;
     return WaitFor([&] { return (h = FindWindowW(cls, title)) && IsWindowVisible(h); }, 50)
