@@ -15,18 +15,22 @@ bool SetThroughSystem(const std::string& bmp);
 // component is missing or refuses, the picture goes through SystemParametersInfo
 // instead, whose painter only centres or tiles: a bitmap to be centred or tiled
 // as it is; a JPEG or GIF, and any stretched picture scaled to the primary
-// screen (its real pixels, whatever the display's scaling), as a 24-bit bitmap at `bitmap_path`
-// (its folder created when missing, but only below a folder named by a full path: nothing is
-// written anywhere else); a page has no such way. A path past MAX_PATH, which neither takes, goes
-// as its short form, or where even that is too long, as the bitmap. True only when one of the two
-// accepted the wallpaper. The additions (off by default): `options.stretch` makes style 2 fill or
-// fit the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so where the component
-// is missing; `options.formats` lets a PNG or WebP be converted too, its transparent parts laid
-// over the desktop's colour; `options.upright` turns a photo as its EXIF Orientation tag says, and
-// such a photo is converted rather than handed to the component, which would not. `prepared`, where
-// not empty, is the bitmap PrepareWallpaper made of this picture in this placement: the system is
-// handed it, with no decoding now. `handed` tells how the change went: through the component, or
-// the bitmap the system's painter got where the program converted ("" where none).
+// screen (its real pixels, whatever the display's scaling), as a 24-bit
+// bitmap at `bitmap_path` (its folder created when missing, but only below a
+// folder named by a full path: nothing is written anywhere else); a page has
+// no such way. A path past MAX_PATH, which neither takes, goes as its short
+// form, or where even that is too long, as the bitmap.
+// True only when one of the two accepted the wallpaper.
+// The additions (off by default): `options.stretch` makes style 2 fill or fit
+// the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so
+// where the component is missing; `options.formats` lets a PNG or WebP be
+// converted too, its transparent parts laid over the desktop's colour;
+// `options.upright` turns a photo as its EXIF Orientation tag says, and such a
+// photo is converted rather than handed to the component, which would not.
+// `prepared`, where not empty, is the bitmap PrepareWallpaper made of this
+// picture in this placement: the system is handed it, with no decoding now.
+// `handed` tells how the change went: through the component, or the bitmap
+// the system's painter got where the program converted ("" where none).
 struct Handed {
   bool component = false;
   std::string bitmap;
