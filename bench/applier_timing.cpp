@@ -11,7 +11,8 @@
 
 #include "core/extras.h"
 #include "core/monitors.h"
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
+#include "core/placement.h"
 #include "picture_fixtures.h"
 #include "platform/files.h"
 #include "process_util.h"
@@ -73,9 +74,9 @@ int main() {
       options.stretch = p.stretch;
       options.formats = {.png = true, .webp = true};
       // The bare decode of what shows, as the change asks for it.
-      const monitors::Placement placement = monitors::PlacementOf(p.style, p.stretch);
-      const picture::CoverFor cover = monitors::CoverFor(placement, screen);
-      const picture::CropFor crop = monitors::CropFor(placement, screen);
+      const place::Placement placement = place::PlacementOf(p.style, p.stretch);
+      const picture::CoverFor cover = place::CoverFor(placement, screen);
+      const picture::CropFor crop = place::CropFor(placement, screen);
       double start = testutil::Seconds();
       picture::Decoded decoded;
       std::string error;

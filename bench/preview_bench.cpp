@@ -9,7 +9,7 @@
 #include <string>
 
 #include "picture_fixtures.h"
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 #include "core/preview_rules.h"
 
 namespace {

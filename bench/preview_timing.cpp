@@ -8,7 +8,7 @@
 
 #include "picture_fixtures.h"
 #include "process_util.h"
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 #include "core/preview_rules.h"
 
 int main() {

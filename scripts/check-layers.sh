@@ -30,7 +30,7 @@ for dir in */; do
     bad=1
     continue
   fi
-  for file in "$layer"/*; do
+  while IFS= read -r file; do
     while IFS= read -r line; do
       target=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$line")
       if [[ " ${below[$layer]} " != *" $target "* ]]; then
@@ -47,7 +47,7 @@ for dir in */; do
       echo "check-layers: src/$file is portable but includes a Windows header" >&2
       bad=1
     fi
-  done
+  done < <(find "$layer" -type f | sort)
 done
 [ "$bad" = 0 ] && echo "check-layers: every include points down"
 exit "$bad"

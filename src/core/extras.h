@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 
 class IniText;
 

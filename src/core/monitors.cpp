@@ -1,5 +1,7 @@
 #include "core/monitors.h"
 
+#include "core/placement.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -44,24 +46,6 @@ std::vector<int> Entries(size_t count, int first, int list_size,
   return out;
 }
 
-namespace {
-
-picture::Scaled Where(Placement placement, picture::Size picture, picture::Size screen) {
-  if (placement == Placement::kFill) return picture::FillScreen(picture, screen);
-  if (placement == Placement::kFit) return picture::FitScreen(picture, screen);
-  return {0, 0, screen.width, screen.height};
-}
-
-}  // namespace
-
-Placement PlacementOf(int style, extras::Stretch stretch) {
-  if (style == 1) return Placement::kTiled;
-  if (style != 2) return Placement::kCentred;
-  return stretch == extras::Stretch::kFill || stretch == extras::Stretch::kSpan ? Placement::kFill
-         : stretch == extras::Stretch::kFit                                     ? Placement::kFit
-                                            : Placement::kStretched;
-}
-
 picture::Rect Bounds(const std::vector<Monitor>& monitors) {
   if (monitors.empty()) return {};
   int left = monitors[0].rect.left, top = monitors[0].rect.top;
@@ -79,54 +63,16 @@ std::vector<picture::Pixels> SpannedParts(const picture::Pixels& held,
                                           const std::vector<Monitor>& monitors,
                                           const uint8_t* background) {
   const picture::Rect bounds = Bounds(monitors);
-  const picture::Scaled fill =
-      picture::FillScreen({held.width, held.height}, {bounds.width, bounds.height});
+  const place::Scaled fill =
+      place::FillScreen({held.width, held.height}, {bounds.width, bounds.height});
   std::vector<picture::Pixels> parts;
   for (const Monitor& m : monitors) {
     // The picture where it lies on the bounds, seen from this monitor's corner.
-    const picture::Scaled at{fill.left - (m.rect.left - bounds.left),
-                             fill.top - (m.rect.top - bounds.top), fill.width, fill.height};
-    parts.push_back(picture::Compose(held, {m.rect.width, m.rect.height}, at, background));
+    const place::Scaled at{fill.left - (m.rect.left - bounds.left),
+                           fill.top - (m.rect.top - bounds.top), fill.width, fill.height};
+    parts.push_back(place::Compose(held, {m.rect.width, m.rect.height}, at, background));
   }
   return parts;
-}
-
-picture::CropFor CropFor(Placement placement, picture::Size screen) {
-  if (placement == Placement::kCentred)
-    return [screen](picture::Size full) { return picture::MiddlePart(full, screen); };
-  if (placement == Placement::kTiled)
-    return [screen](picture::Size full) { return picture::CornerPart(full, screen); };
-  return nullptr;
-}
-
-picture::CoverFor CoverFor(Placement placement, picture::Size screen) {
-  if (placement == Placement::kCentred || placement == Placement::kTiled) return nullptr;
-  return [placement, screen](picture::Size full) {
-    const picture::Scaled at = Where(placement, full, screen);
-    return picture::Size{at.width, at.height};
-  };
-}
-
-picture::Pixels Placed(const picture::Pixels& pixels, picture::Size screen, Placement placement,
-                       const uint8_t* background) {
-  const picture::Size held{pixels.width, pixels.height};
-  if (placement == Placement::kCentred)
-    return picture::Compose(pixels, screen,
-                            {(screen.width - held.width) / 2, (screen.height - held.height) / 2,
-                             held.width, held.height},
-                            background);
-  if (placement != Placement::kTiled)
-    return picture::Compose(pixels, screen, Where(placement, held, screen), background);
-  picture::Pixels out;
-  if (held.width <= 0 || held.height <= 0 || !out.Allocate(screen.width, screen.height)) return {};
-  for (int y = 0; y < screen.height; ++y) {
-    const uint8_t* from = pixels.Row(y % held.height);
-    uint8_t* row = out.Row(y);
-    for (int x = 0; x < screen.width; x += held.width)
-      std::memcpy(row + static_cast<size_t>(x) * 3, from,
-                  static_cast<size_t>(std::min(held.width, screen.width - x)) * 3);
-  }
-  return out;
 }
 
 picture::Pixels VirtualScreen(const std::vector<Monitor>& monitors,

@@ -5,8 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/extras.h"
-#include "core/picture_decode.h"
+#include "core/picture/pixels.h"
 
 namespace monitors {
 
@@ -31,20 +30,6 @@ std::vector<int> Entries(size_t count, int first, int list_size,
                          const std::function<int(int)>& after,
                          const std::function<bool(int)>& usable);
 
-// How a picture lies on a monitor.
-enum class Placement { kCentred, kTiled, kStretched, kFill, kFit };
-
-// The placement the style selector's index asks: 1 tiled, 2 stretched, filled
-// or fitted as `stretch` says, any other (none chosen is -1) centred, as the
-// desktop's placement values have it. Span is fill on each screen.
-Placement PlacementOf(int style, extras::Stretch stretch);
-
-// Whether one picture spans all monitors: the third placement with `stretch`
-// span.
-inline bool Spanned(int style, extras::Stretch stretch) {
-  return style == 2 && stretch == extras::Stretch::kSpan;
-}
-
 // The smallest rectangle holding every monitor, in the primary's coordinates.
 picture::Rect Bounds(const std::vector<Monitor>& monitors);
 
@@ -53,18 +38,6 @@ picture::Rect Bounds(const std::vector<Monitor>& monitors);
 std::vector<picture::Pixels> SpannedParts(const picture::Pixels& held,
                                           const std::vector<Monitor>& monitors,
                                           const uint8_t* background);
-
-// What a decoder is to deliver of a picture for a monitor of `screen`: the
-// middle or the corner it shows (centred, tiled), or the picture reduced to
-// cover its scaled size (stretched, fill, fit).
-picture::CropFor CropFor(Placement placement, picture::Size screen);
-picture::CoverFor CoverFor(Placement placement, picture::Size screen);
-
-// What a monitor of `screen` shows of `pixels`, decoded as CropFor and CoverFor
-// ask: centred, tiled from the monitor's corner, stretched, filled or fitted;
-// `background` (blue, green, red) where the picture does not cover it.
-picture::Pixels Placed(const picture::Pixels& pixels, picture::Size screen, Placement placement,
-                       const uint8_t* background);
 
 // One bitmap of the virtual screen that, tiled from the primary monitor's
 // corner as the system tiles a wallpaper, puts `shown[i]` (a picture of

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/picture_decode.h"
+#include "core/picture/pixels.h"
 
 namespace picture {
 

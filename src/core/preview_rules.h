@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/layout.h"
-#include "core/picture_decode.h"
+#include "core/picture/pixels.h"
 
 namespace preview {
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 #include "list/list_routines.h"
 
 namespace listops {

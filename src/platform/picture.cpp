@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 #include "platform/scoped.h"
+#include "core/picture/bmp.h"
+#include "core/picture/reduce.h"
 #include "core/text.h"
 
 using picture::Format;

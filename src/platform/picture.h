@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 #include "platform/win.h"
 
 struct PictureError : AppError {

@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "core/orientation.h"
-#include "core/picture_decode.h"
+#include "core/picture/bmp.h"
+#include "core/picture/decode.h"
+#include "core/placement.h"
 #include "platform/registry.h"
 #include "platform/scoped.h"
 #include "platform/win.h"
@@ -160,11 +162,10 @@ bool ThroughDesktopSpan(const std::string& path) {
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
 enum class Painted { kAsIs, kConverted, kFailed };
-Painted Converted(const std::string& path, const std::string& desktop,
-                  monitors::Placement placement, const extras::Options& options,
-                  picture::Pixels& out) {
-  using monitors::Placement;
+Painted Converted(const std::string& path, const std::string& desktop, place::Placement placement,
+                  const extras::Options& options, picture::Pixels& out) {
   using picture::Format;
+  using place::Placement;
   const Format format = picture::FormatOf(path, options.formats);
   const bool centred = placement == Placement::kCentred,
              stretched = !centred && placement != Placement::kTiled;
@@ -182,18 +183,18 @@ Painted Converted(const std::string& path, const std::string& desktop,
   // a tiled picture is then decoded whole.
   const picture::CropFor crop = placement == Placement::kTiled && GetSystemMetrics(SM_CMONITORS) > 1
                                     ? nullptr
-                                    : monitors::CropFor(placement, screen);
+                                    : place::CropFor(placement, screen);
   const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
-  if (!DecodeFile(path, format, monitors::CoverFor(placement, screen), crop, behind,
-                  options.upright, decoded, error)) {
+  if (!DecodeFile(path, format, place::CoverFor(placement, screen), crop, behind, options.upright,
+                  decoded, error)) {
     // A run-length bitmap is not read here: it goes as it is.
     return format == Format::kBmp && error.empty() && !desktop.empty() ? Painted::kAsIs
                                                                        : Painted::kFailed;
   }
   // The system's painter centres and tiles; the rest is drawn here.
-  out = stretched ? monitors::Placed(decoded.pixels, screen, placement, behind.bgr)
+  out = stretched ? place::Placed(decoded.pixels, screen, placement, behind.bgr)
                   : std::move(decoded.pixels);
   return out.data.empty() ? Painted::kFailed : Painted::kConverted;
 }
@@ -204,9 +205,9 @@ bool WriteBitmap(const std::string& file, const picture::Pixels& pixels) {
   return true;
 }
 
-bool ThroughSystem(const std::string& path, const std::string& desktop,
-                   monitors::Placement placement, const extras::Options& options,
-                   const std::string& bitmap_path, std::string& written) {
+bool ThroughSystem(const std::string& path, const std::string& desktop, place::Placement placement,
+                   const extras::Options& options, const std::string& bitmap_path,
+                   std::string& written) {
   picture::Pixels pixels;
   switch (Converted(path, desktop, placement, options, pixels)) {
     case Painted::kAsIs:
@@ -221,27 +222,14 @@ bool ThroughSystem(const std::string& path, const std::string& desktop,
   return false;
 }
 
-// The desktop's own placement values, read by the system's painter; fill and
-// fit as the desktop of Windows 7 and later knows them.
-bool WriteDesktopValues(const char* tile, const char* style) {
+// The desktop's own placement values, read by the system's painter.
+bool WriteDesktopValues(place::DesktopValues values) {
   TRegistry reg(HKEY_CURRENT_USER);
   if (!reg.OpenKey("Control Panel\\Desktop", true)) return false;
-  reg.WriteString("TileWallpaper", tile);
-  reg.WriteString("WallpaperStyle", style);
+  reg.WriteString("TileWallpaper", values.tile);
+  reg.WriteString("WallpaperStyle", values.style);
   reg.CloseKey();
   return true;
-}
-bool WritePlacement(monitors::Placement placement) {
-  using monitors::Placement;
-  return WriteDesktopValues(placement == Placement::kTiled ? "1" : "0",
-                            placement == Placement::kStretched ? "2"
-                            : placement == Placement::kFill    ? "10"
-                            : placement == Placement::kFit     ? "6"
-                                                               : "0");
-}
-// Windows' "Span" (8 and later; 7 reads it too).
-bool WriteSpanPlacement() {
-  return WriteDesktopValues("0", "22");
 }
 
 }  // namespace
@@ -259,8 +247,8 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
   out = {};
   if (!files::FileExists(path)) return false;
   try {
-    const monitors::Placement placement = monitors::PlacementOf(style, options.stretch);
-    if (!WritePlacement(placement)) return false;
+    const place::Placement placement = place::PlacementOf(style, options.stretch);
+    if (!WriteDesktopValues(place::ValuesOf(placement))) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
     if (!desktop.empty() && !TurnedPhoto(path, options) && ThroughActiveDesktop(desktop))
@@ -280,8 +268,8 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
   try {
     const std::string desktop = files::MaxPathForm(path);
     picture::Pixels pixels;
-    return Converted(path, desktop, monitors::PlacementOf(style, options.stretch), options,
-                     pixels) == Painted::kConverted &&
+    return Converted(path, desktop, place::PlacementOf(style, options.stretch), options, pixels) ==
+               Painted::kConverted &&
            WriteBitmap(file, pixels);
   } catch (...) {
     return false;
@@ -292,22 +280,22 @@ namespace {
 // The bitmap of the virtual screen with `paths[i]` on `layout[i]`, written to
 // `file`, that the system tiles from the primary monitor's corner.
 bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
-                       const std::vector<std::string>& paths, monitors::Placement placement,
+                       const std::vector<std::string>& paths, place::Placement placement,
                        const extras::Options& options, const std::string& file) {
   if (layout.empty() || layout.size() != paths.size()) return false;
   const picture::Background behind = DesktopBackground();
   std::vector<picture::Pixels> shown;
   for (size_t i = 0; i < layout.size(); ++i) {
     const picture::Size screen{layout[i].rect.width, layout[i].rect.height};
-    const picture::CropFor crop = monitors::CropFor(placement, screen);
-    const picture::CoverFor cover = monitors::CoverFor(placement, screen);
+    const picture::CropFor crop = place::CropFor(placement, screen);
+    const picture::CoverFor cover = place::CoverFor(placement, screen);
     const picture::Format format = picture::FormatOf(paths[i], options.formats);
     picture::Decoded decoded;
     std::string error;
     if (!picture::Decodable(format) ||
         !DecodeFile(paths[i], format, cover, crop, behind, options.upright, decoded, error))
       return false;
-    shown.push_back(monitors::Placed(decoded.pixels, screen, placement, behind.bgr));
+    shown.push_back(place::Placed(decoded.pixels, screen, placement, behind.bgr));
     if (shown.back().data.empty()) return false;
   }
   const picture::Pixels screen = monitors::VirtualScreen(layout, shown, behind.bgr);
@@ -325,8 +313,8 @@ bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, const std::str
   std::string error;
   if (layout.empty() || !picture::Decodable(format) ||
       !DecodeFile(path, format,
-                  monitors::CoverFor(monitors::Placement::kFill, {bounds.width, bounds.height}),
-                  nullptr, behind, options.upright, decoded, error))
+                  place::CoverFor(place::Placement::kFill, {bounds.width, bounds.height}), nullptr,
+                  behind, options.upright, decoded, error))
     return false;
   const picture::Pixels screen = monitors::VirtualScreen(
       layout, monitors::SpannedParts(decoded.pixels, layout, behind.bgr), behind.bgr);
@@ -341,7 +329,7 @@ bool HandVirtualScreen(const std::string& prepared, const std::string& bitmap_pa
   const std::string& file = prepared.empty() ? bitmap_path : prepared;
   if (prepared.empty() && !compose(file)) return false;
   out.bitmap = file;
-  return WritePlacement(monitors::Placement::kTiled) && SetThroughSystem(file);
+  return WriteDesktopValues(place::ValuesOf(place::Placement::kTiled)) && SetThroughSystem(file);
 }
 }  // namespace
 
@@ -362,7 +350,8 @@ bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::strin
   out = {};
   if (layout.empty() || !files::FileExists(path)) return false;
   try {
-    if (!TurnedPhoto(path, options) && WriteSpanPlacement() && ThroughDesktopSpan(path))
+    if (!TurnedPhoto(path, options) && WriteDesktopValues(place::kSpanValues) &&
+        ThroughDesktopSpan(path))
       return out.component = true;
     return HandVirtualScreen(
         prepared, bitmap_path,
@@ -376,7 +365,7 @@ bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
                        const std::vector<std::string>& paths, int style, const std::string& file,
                        const extras::Options& options) {
   try {
-    return ComposePerMonitor(layout, paths, monitors::PlacementOf(style, options.stretch), options,
+    return ComposePerMonitor(layout, paths, place::PlacementOf(style, options.stretch), options,
                              file);
   } catch (...) {
     return false;
@@ -387,12 +376,12 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                      const std::vector<std::string>& paths, int style,
                      const std::string& bitmap_path, const extras::Options& options,
                      const std::string& prepared, Handed* handed) {
-  using monitors::Placement;
+  using place::Placement;
   Handed ignored;
   Handed& out = handed ? *handed : ignored;
   out = {};
   if (layout.empty() || layout.size() != paths.size()) return false;
-  const Placement placement = monitors::PlacementOf(style, options.stretch);
+  const Placement placement = place::PlacementOf(style, options.stretch);
   const WallpaperPosition position = placement == Placement::kCentred ? WallpaperPosition::kCenter
                                      : placement == Placement::kTiled ? WallpaperPosition::kTile
                                      : placement == Placement::kFill  ? WallpaperPosition::kFill

@@ -6,6 +6,7 @@
 #include "list/list_routines.h"
 #include "platform/files.h"
 #include "platform/libraries.h"
+#include "core/placement.h"
 #include "system/applier.h"
 #include "system/settings.h"
 #include "ui/form1.h"
@@ -68,7 +69,7 @@ std::vector<int> TForm1::ShuffleComing() {
 std::optional<WallpaperAhead::Shows> TForm1::AcrossMonitors(const std::string& path, int index,
                                                             const std::vector<int>& coming,
                                                             int style) {
-  if (monitors::Spanned(style, extras_.stretch)) {
+  if (place::Spanned(style, extras_.stretch)) {
     const std::vector<monitors::Monitor> layout = config_.monitors();
     const std::string file = FileOf(path);
     // With one monitor span is fill; a page or a missing file goes as it would.

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/orientation.h"
-#include "core/picture_decode.h"
+#include "core/picture/bmp.h"
+#include "core/picture/decode.h"
+#include "core/placement.h"
 
 using picture::Decoded;
 using picture::Size;
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         },
         d, error,
         part ? picture::CropFor([](Size full) {
-          return picture::MiddlePart(full, {full.width / 2 + 1, full.height / 3 + 1});
+          return place::MiddlePart(full, {full.width / 2 + 1, full.height / 3 + 1});
         })
              : nullptr,
         true);
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Decoded d;
     std::string error;
     const picture::CropFor part = [](Size full) {
-      return picture::MiddlePart(full, {full.width / 3 + 1, full.height / 4 + 1});
+      return place::MiddlePart(full, {full.width / 3 + 1, full.height / 4 + 1});
     };
     const bool ok = picture::Decode(format, file, nullptr, d, error, true, {}, part);
     Check(ok, d, error);

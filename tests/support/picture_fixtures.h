@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/picture_decode.h"
+#include "core/picture/bmp.h"
 
 namespace fixtures {
 

@@ -1,4 +1,5 @@
 #include "core/monitors.h"
+#include "core/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 #include "picture_fixtures.h"
 
 using monitors::Monitor;
-using monitors::Placement;
 using picture::Size;
+using place::Placement;
 
 namespace {
 
@@ -109,9 +110,9 @@ TEST(Monitors, TheStyleIndexChoosesThePlacementAndStretchOnlyShapesAStretchedOne
       {5, Stretch::kStretch, Placement::kCentred},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(monitors::PlacementOf(c.style, c.stretch), c.want)
+    EXPECT_EQ(place::PlacementOf(c.style, c.stretch), c.want)
         << c.style << " " << static_cast<int>(c.stretch);
-    EXPECT_EQ(monitors::Spanned(c.style, c.stretch), c.style == 2 && c.stretch == Stretch::kSpan);
+    EXPECT_EQ(place::Spanned(c.style, c.stretch), c.style == 2 && c.stretch == Stretch::kSpan);
   }
 }
 
@@ -175,13 +176,13 @@ TEST(Monitors, EachPlacementOnAMonitorAndTheVirtualScreenThatTilesThemRight) {
       // As a decoder delivers it for the placement.
       const picture::Pixels& full = pictures[i];
       picture::Pixels wanted = full;
-      if (auto crop = monitors::CropFor(placement, screen)) {
+      if (auto crop = place::CropFor(placement, screen)) {
         const picture::Rect part = picture::CropOf({full.width, full.height}, crop);
         wanted.Allocate(part.width, part.height);
         for (int y = 0; y < part.height; ++y)
           std::memcpy(wanted.Row(y), full.Row(part.top + y) + part.left * 3, part.width * 3);
       }
-      shown.push_back(monitors::Placed(wanted, screen, placement, kBackground));
+      shown.push_back(place::Placed(wanted, screen, placement, kBackground));
       ASSERT_EQ(shown.back().width, r.width);
       ASSERT_EQ(shown.back().height, r.height);
       // What the placement puts near the monitor's centre (off the middle, where
@@ -206,9 +207,8 @@ TEST(Monitors, EachPlacementOnAMonitorAndTheVirtualScreenThatTilesThemRight) {
             px = x * pic.width / r.width, py = y * pic.height / r.height;
             break;
           default: {
-            const picture::Scaled at = placement == Placement::kFill
-                                           ? picture::FillScreen(pic, screen)
-                                           : picture::FitScreen(pic, screen);
+            const place::Scaled at = placement == Placement::kFill ? place::FillScreen(pic, screen)
+                                                                   : place::FitScreen(pic, screen);
             px = (x - at.left) * pic.width / at.width, py = (y - at.top) * pic.height / at.height;
             picture_there =
                 x >= at.left && y >= at.top && x < at.left + at.width && y < at.top + at.height;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/orientation.h"
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
 #include "picture_fixtures.h"
 
 namespace {

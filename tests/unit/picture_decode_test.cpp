@@ -1,4 +1,7 @@
-#include "core/picture_decode.h"
+#include "core/picture/decode.h"
+#include "core/picture/bmp.h"
+#include "core/picture/reduce.h"
+#include "core/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -595,14 +598,14 @@ TEST(ShownPart, TheMiddleWhereCentredAndTheCornerWhereTiled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.most.width << "x" << c.most.height);
-    EXPECT_EQ(picture::MiddlePart(picture, c.most), c.middle);
-    EXPECT_EQ(picture::CornerPart(picture, c.most),
+    EXPECT_EQ(place::MiddlePart(picture, c.most), c.middle);
+    EXPECT_EQ(place::CornerPart(picture, c.most),
               (picture::Rect{0, 0, c.middle.width, c.middle.height}));
   }
 }
 
 TEST(FillAndFit, ScaleKeepingTheProportions) {
-  using picture::Scaled;
+  using place::Scaled;
   const Size screen{1024, 768};
   struct Case {
     const char* what;
@@ -621,10 +624,10 @@ TEST(FillAndFit, ScaleKeepingTheProportions) {
       {"a line", {5000, 1}, {-1919488, 0, 3840000, 768}, {0, 383, 1024, 1}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(picture::FillScreen(c.picture, screen), c.fill) << c.what << " (fill)";
-    EXPECT_EQ(picture::FitScreen(c.picture, screen), c.fit) << c.what << " (fit)";
+    EXPECT_EQ(place::FillScreen(c.picture, screen), c.fill) << c.what << " (fill)";
+    EXPECT_EQ(place::FitScreen(c.picture, screen), c.fit) << c.what << " (fit)";
   }
-  EXPECT_EQ(picture::FillScreen({0, 5}, screen), Scaled{});
+  EXPECT_EQ(place::FillScreen({0, 5}, screen), Scaled{});
 }
 
 TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
@@ -645,8 +648,7 @@ TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
   const std::array<int, 3> red{0, 0, 255}, green{0, 255, 0}, background{128, 128, 128};
 
   // Fit: 20 x 5 in the middle, grey bars above and below.
-  const picture::Pixels fit =
-      picture::Compose(px, screen, picture::FitScreen({40, 10}, screen), grey);
+  const picture::Pixels fit = place::Compose(px, screen, place::FitScreen({40, 10}, screen), grey);
   ASSERT_EQ(fit.width, 20);
   ASSERT_EQ(fit.height, 20);
   EXPECT_EQ(at(fit, 10, 0), background);
@@ -656,7 +658,7 @@ TEST(FillAndFit, ComposeShowsThePictureWhereItLiesAndTheBackgroundBeside) {
 
   // Fill: 80 x 20, its middle quarter shown: the red half's right end, the green's left.
   const picture::Pixels fill =
-      picture::Compose(px, screen, picture::FillScreen({40, 10}, screen), grey);
+      place::Compose(px, screen, place::FillScreen({40, 10}, screen), grey);
   ASSERT_EQ(fill.width, 20);
   for (int y : {0, 19}) {
     EXPECT_EQ(at(fill, 0, y), red);
@@ -685,8 +687,8 @@ TEST(FillAndFit, AnEnlargedPictureLiesWhereTheExactGeometryPutsIt) {
         uint8_t* p = px.Row(y) + x * 3;
         p[0] = static_cast<uint8_t>(2 * x), p[1] = static_cast<uint8_t>(2 * y), p[2] = 0;
       }
-    const picture::Scaled at = picture::FillScreen(c.picture, c.screen);
-    const picture::Pixels shown = picture::Compose(px, c.screen, at, black);
+    const place::Scaled at = place::FillScreen(c.picture, c.screen);
+    const picture::Pixels shown = place::Compose(px, c.screen, at, black);
     ASSERT_EQ(shown.width, c.screen.width);
     // Pixel centres line up; the edges show the edge pixels.
     auto exact = [](int s, int offset, int scaled, int source) {

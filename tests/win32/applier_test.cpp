@@ -12,6 +12,7 @@
 #include "picture_fixtures.h"
 #include "platform/files.h"
 #include "process_util.h"
+#include "core/placement.h"
 #include "system/applier.h"
 #include "test_util.h"
 
@@ -492,9 +493,9 @@ TEST_F(Applier, WithWinesStubEachPlacementIsWhatTheDesktopShows) {
         sx = std::clamp(sx, 0, sw - 1), sy = std::clamp(sy, 0, sh - 1);  // what the screen has
         int x, y;
         if (style == 2 && placement.stretch != Stretch::kStretch) {
-          const picture::Scaled at = placement.stretch == Stretch::kFill
-                                         ? picture::FillScreen({pic.w, pic.h}, {sw, sh})
-                                         : picture::FitScreen({pic.w, pic.h}, {sw, sh});
+          const place::Scaled at = placement.stretch == Stretch::kFill
+                                       ? place::FillScreen({pic.w, pic.h}, {sw, sh})
+                                       : place::FitScreen({pic.w, pic.h}, {sw, sh});
           if (sx < at.left || sy < at.top || sx >= at.left + at.width || sy >= at.top + at.height)
             return GetSysColor(COLOR_DESKTOP);  // the bars beside a fitted picture
           x = static_cast<int>((sx - at.left + 0.5) * pic.w / at.width),

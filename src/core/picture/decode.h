@@ -1,0 +1,77 @@
+// Which decoder a picture takes, and the decoders over a file's bytes in
+// memory: no windows.h, so they run (and are fuzzed) natively. A format is
+// added by its own file here and one line in Decode's dispatch.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/picture/pixels.h"
+
+namespace picture {
+
+enum class Format { kUnknown, kBmp, kIco, kWmf, kEmf, kJpeg, kGif, kPng, kWebp };
+
+// The formats the program takes only when the user turns them on.
+struct ExtraFormats {
+  bool png = false;
+  bool webp = false;
+  bool operator==(const ExtraFormats&) const = default;
+};
+
+// By the extension alone (ExtractFileExt, compared lower-cased): png and webp
+// only where `extra` turns them on; anything else, htm and html included, is
+// kUnknown.
+Format FormatOf(std::string_view path, ExtraFormats extra = {});
+
+// Whether the program decodes pictures of `format` itself (a plain BMP, JPEG,
+// GIF, PNG, WebP); icons and metafiles only the system draws.
+inline bool Decodable(Format format) {
+  return format == Format::kBmp || format == Format::kJpeg || format == Format::kGif ||
+         format == Format::kPng || format == Format::kWebp;
+}
+
+// A whole JPEG, GIF, PNG or WebP file by `format`, reduced for `cover_for` where
+// it can be, or only the part `crop_for` asks; any other format is refused with
+// a reason.
+bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
+            std::string& error, bool coverage = false, Background background = {},
+            const CropFor& crop_for = nullptr, bool upright = false);
+
+// The smallest of libjpeg's scales n/8 (n = 1..8) whose result is still at least
+// `cover` in both directions; 8 when `cover` is empty or larger than the picture.
+int JpegScaleFor(Size picture, Size cover);
+
+// JPEG through libjpeg. With `cover_for`, the DCT scaling reduces the picture to
+// the smallest scale that still covers what it asks; `size` stays the full one.
+// On failure returns false with a reason in `error` and leaves `out` as it was.
+// With `crop_for`, only the rows and columns of the part are decoded.
+// With `upright`, a photo shows turned as its EXIF Orientation tag says: the
+// cover, the part, `size` and the pixels are those of the turned picture.
+bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+                std::string& error, const CropFor& crop_for = nullptr, bool upright = false);
+
+// The first frame of a GIF through giflib, on the logical screen's canvas. With
+// `cover_for`, a canvas larger than the cover is reduced to it line by line, so
+// the whole canvas is never held.
+// With `coverage`, a picture with a transparent colour also gives what it covers.
+bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
+               const CoverFor& cover_for = nullptr, bool coverage = false,
+               Background background = {}, const CropFor& crop_for = nullptr);
+
+// PNG through libpng, rows (and an interlaced picture's passes) reduced on the
+// way to what `cover_for` asks, so a large picture is never held whole. Alpha
+// and a transparent colour are laid over `background`; with `coverage` the
+// transparency is given as well.
+bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+               std::string& error, bool coverage = false, Background background = {},
+               const CropFor& crop_for = nullptr);
+
+// A still WebP (lossy or lossless) through libwebp, scaled while decoding to
+// what `cover_for` asks. Alpha as for PNG. An animation is refused.
+bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+                std::string& error, bool coverage = false, Background background = {},
+                const CropFor& crop_for = nullptr);
+
+}  // namespace picture
