@@ -18,18 +18,9 @@ namespace picture {
 
 namespace {
 
-struct GifSource {
-  const uint8_t* p;
-  size_t left;
-};
-
 int GifRead(GifFileType* gif, GifByteType* buf, int n) {
-  auto* src = static_cast<GifSource*>(gif->UserData);
-  size_t k = std::min(static_cast<size_t>(n < 0 ? 0 : n), src->left);
-  std::memcpy(buf, src->p, k);
-  src->p += k;
-  src->left -= k;
-  return static_cast<int>(k);
+  return static_cast<int>(
+      static_cast<ByteSource*>(gif->UserData)->Take(buf, static_cast<size_t>(std::max(n, 0))));
 }
 
 struct GifCloser {
@@ -115,7 +106,7 @@ bool DrawGifFrame(GifFileType* gif, int transparent, Size canvas, RowSink& sink,
 bool DecodeGif(const uint8_t* data, size_t size, Decoded& out, std::string& error,
                const CoverFor& cover_for, bool want_coverage, Background background,
                const CropFor& crop_for) {
-  GifSource src{data, size};
+  ByteSource src{data, size};
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, GifRead, &code));
   if (!gif) {

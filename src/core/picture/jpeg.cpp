@@ -33,9 +33,8 @@ int JpegScaleFor(Size picture, Size cover) {
 
 namespace {
 
-// libjpeg reports fatal errors by calling error_exit, which must not return:
-// it jumps back to the decoder's setjmp. Everything the decoder touches after
-// setjmp lives in this caller-owned block, never in that frame's locals.
+// Everything RunJpeg touches lives here: a fatal error (error_exit) jumps back
+// past it.
 struct JpegJob {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr mgr;
@@ -168,23 +167,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
     error = "Empty JPEG file";
     return false;
   }
-  if (setjmp(job->jump)) {
-    jpeg_destroy_decompress(&job->cinfo);
-    error = job->message;
-    return false;
-  }
-  // Memory that runs out on the way is a picture that cannot be shown; the
-  // library's own memory goes back all the same.
-  try {
-    RunJpeg(job.get());
-  } catch (const std::bad_alloc&) {
-    jpeg_destroy_decompress(&job->cinfo);
-    error = kOutOfMemory;
-    return false;
-  }
-  jpeg_destroy_decompress(&job->cinfo);
-  out = std::move(job->result);
-  return true;
+  return RunCatching(
+      job.get(), RunJpeg, [](JpegJob* j) { jpeg_destroy_decompress(&j->cinfo); }, out, error);
 }
 
 }  // namespace picture

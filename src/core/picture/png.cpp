@@ -19,14 +19,13 @@ namespace picture {
 
 namespace {
 
-// return: it jumps back past RunPng, so everything lives in this block.
+// Everything RunPng touches lives here: a fatal error jumps back past it.
 struct PngJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::jmp_buf jump;
   char message[200] = {};
-  const uint8_t* data;
-  size_t left;
+  ByteSource in;
   const CoverFor* cover_for;
   const CropFor* crop_for;
   bool want_coverage;
@@ -46,10 +45,7 @@ void PngWarn(png_structp, png_const_charp) {}
 
 void PngRead(png_structp png, png_bytep out, size_t n) {
   auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (n > job->left) png_error(png, "PNG file is truncated");
-  std::memcpy(out, job->data, n);
-  job->data += n;
-  job->left -= n;
+  if (job->in.Take(out, n) != n) png_error(png, "PNG file is truncated");
 }
 
 void RunPng(PngJob* job) {
@@ -115,8 +111,7 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
     return false;
   }
   auto job = std::make_unique<PngJob>();
-  job->data = data;
-  job->left = size;
+  job->in = {data, size};
   job->cover_for = &cover_for;
   job->crop_for = &crop_for;
   job->want_coverage = coverage;
@@ -128,22 +123,9 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
     error = kOutOfMemory;
     return false;
   }
-  bool ok = setjmp(job->jump) == 0;
-  if (ok) {
-    try {
-      RunPng(job.get());
-    } catch (const std::bad_alloc&) {
-      std::snprintf(job->message, sizeof job->message, "%s", kOutOfMemory);
-      ok = false;
-    }
-  }
-  png_destroy_read_struct(&job->png, &job->info, nullptr);
-  if (!ok) {
-    error = job->message;
-    return false;
-  }
-  out = std::move(job->result);
-  return true;
+  return RunCatching(
+      job.get(), RunPng, [](PngJob* j) { png_destroy_read_struct(&j->png, &j->info, nullptr); },
+      out, error);
 }
 
 }  // namespace picture

@@ -1,9 +1,14 @@
-// What the decoders share: where decoded rows go, and alpha laid over a
-// background.
+// What the decoders share: a file's bytes read in turn, a library's fatal
+// errors caught, where decoded rows go, and alpha laid over a background.
 #pragma once
+#include <algorithm>
 #include <utility>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "core/picture/pixels.h"
@@ -12,6 +17,50 @@
 namespace picture {
 
 inline constexpr char kOutOfMemory[] = "Out of memory";
+
+// A file's bytes in memory, handed to a library as it reads them.
+struct ByteSource {
+  const uint8_t* at;
+  size_t left;
+  // Up to `n` bytes into `out`; how many there were.
+  size_t Take(uint8_t* out, size_t n) {
+    const size_t k = std::min(n, left);
+    std::memcpy(out, at, k);
+    at += k;
+    left -= k;
+    return k;
+  }
+};
+
+// libjpeg and libpng report a fatal error through a function that must not
+// return: it writes the reason into `job->message` and jumps to `job->jump`,
+// set here, so `run` keeps all it touches in `job`, never in a frame the jump
+// passes over. Memory running out on the way fails the same way.
+template <typename Job>
+bool Caught(Job* job, void (*run)(Job*)) {
+  if (setjmp(job->jump)) return false;
+  try {
+    run(job);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(job->message, sizeof job->message, "%s", kOutOfMemory);
+    return false;
+  }
+  return true;
+}
+
+// `run` as Caught has it, then `release` frees the library's own memory
+// whichever way it went; `out` gets the job's picture, or `error` the reason.
+template <typename Job, typename Release>
+bool RunCatching(Job* job, void (*run)(Job*), Release release, Decoded& out, std::string& error) {
+  const bool ok = Caught(job, run);
+  release(job);
+  if (!ok) {
+    error = job->message;
+    return false;
+  }
+  out = std::move(job->result);
+  return true;
+}
 
 // Where the decoded rows of a picture of `full` go: into the picture itself, or,
 // when the cover asks for less, through a reducer, so that the whole picture is
