@@ -17,6 +17,7 @@
 
 #include "picture_fixtures.h"
 #include "process_util.h"
+#include "test_util.h"
 #include "ui/control_ids.h"
 
 using testutil::Control;
@@ -24,25 +25,11 @@ using testutil::WaitDialog;
 
 namespace {
 
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1e3 / static_cast<double>(f.QuadPart);
-}
-
 template <class F>
 double Millis(F&& f) {
-  const double t0 = Now();
+  const double t0 = testutil::Seconds();
   f();
-  return Now() - t0;
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD put = 0;
-  ::WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr);
-  CloseHandle(h);
+  return (testutil::Seconds() - t0) * 1e3;
 }
 
 // A bottom-up 24-bit bitmap of w x h in a gradient.
@@ -142,16 +129,16 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
   for (int i = 0; i < n; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "\\p%05d.bmp", i);
-    WriteFile(dir + name, small);
+    testutil::WriteBytes(dir + name, small);
     ini += std::to_string(i) + "=" + dir + name + "\r\n";
     listfile += dir + name + "\r\n";
   }
   const std::string big_bmp = dir + "\\big.bmp", big_gif = dir + "\\big.gif";
-  WriteFile(big_bmp, Bitmap(8000, 6000));
-  WriteFile(big_gif, fixtures::EncodeGif(
+  testutil::WriteBytes(big_bmp, Bitmap(8000, 6000));
+  testutil::WriteBytes(big_gif, fixtures::EncodeGif(
                          {.w = 30000, .h = 4000, .left = 100, .top = 100, .fw = 2000, .fh = 1500}));
-  WriteFile(dir + "\\veldmuro.ini", ini);
-  WriteFile(dir + "\\list.txt", listfile);
+  testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
+  testutil::WriteBytes(dir + "\\list.txt", listfile);
 
   STARTUPINFOA si{};
   si.cb = sizeof si;

@@ -39,10 +39,8 @@ class AheadE2E : public ColoursE2E {
 
 TEST_F(AheadE2E, ChangesHandOverBitmapsMadeReadyAndTheDesktopKeepsItsPictureAtTheEnd) {
   // Stretched: every picture goes converted.
-  testutil::WriteBytes(ini,
-                       "[OPTIONS]\r\nPosition=2\r\nSort=0\r\nLastWallp=0\r\n[Extras]\r\n"
-                       "Hotkeys=0\r\n[FileList]\r\n0=" +
-                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  WriteSettings("[OPTIONS]\r\nPosition=2\r\nSort=0\r\nLastWallp=0\r\n[Extras]\r\nHotkeys=0\r\n",
+                {red, green, blue});
   Program p(exe, "");
   HWND w = WaitVisible(p);
   ASSERT_TRUE(w);

@@ -37,8 +37,7 @@ std::vector<PROCESS_INFORMATION> StartAtOnce(const std::wstring& exe, int count,
 }  // namespace
 
 TEST_F(CommandLineE2E, EachSwitchDrivesTheRunningCopy) {
-  testutil::WriteBytes(
-      ini, "[OPTIONS]\r\nInterval=5\r\n[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
+  WriteSettings("[OPTIONS]\r\nInterval=5\r\n", {red, green});
   Program running(exe, "/AUTORUN");
   HWND w = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (w = running.Window()) != nullptr; }, 300));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "system/startup_utils.h"
 #include "process_util.h"
@@ -62,6 +64,12 @@ class E2E : public ::testing::Test {
         RegCloseKey(k);
       }
     }
+  }
+  // The settings file: `sections` as they are, then `list` as the list.
+  void WriteSettings(const std::string& sections, const std::vector<std::string>& list) {
+    std::string text = sections + "[FileList]\r\n";
+    for (size_t i = 0; i < list.size(); ++i) text += std::to_string(i) + "=" + list[i] + "\r\n";
+    testutil::WriteBytes(ini, text);
   }
   std::string Pic(const std::string& name) {
     std::string p = dir / name;

@@ -10,9 +10,7 @@ namespace {
 class ExtrasE2E : public ColoursE2E {
  protected:
   // The settings file: `extras` first, then a list of red and green.
-  void WriteRedGreen(const std::string& extras = "") {
-    testutil::WriteBytes(ini, extras + "[FileList]\r\n0=" + red + "\r\n1=" + green + "\r\n");
-  }
+  void WriteRedGreen(const std::string& extras = "") { WriteSettings(extras, {red, green}); }
   static COLORREF Centre() { return testutil::ScreenCentre(); }
   // The desktop's wallpaper changed by someone else to a blue picture, centred;
   // a new file each time, as Wine takes the same path set twice as no change.
@@ -110,10 +108,10 @@ TEST_F(ExtrasE2E, TheDesktopIsLeftAloneBeforeItAppliedAnythingAndWithReapplyOff)
 TEST_F(ExtrasE2E, HotkeysStepTheListAndStartAndStopAutoChange) {
   // Another program holds one of the three combinations: the other two still work.
   ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_UP));
-  testutil::WriteBytes(ini,
-                       "[Extras]\r\nNextKey=Ctrl+Alt+Shift+Up\r\nPrevKey=Ctrl+Alt+Left\r\n"
-                       "[OPTIONS]\r\nInterval=600\r\n[FileList]\r\n0=" +
-                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  WriteSettings(
+      "[Extras]\r\nNextKey=Ctrl+Alt+Shift+Up\r\nPrevKey=Ctrl+Alt+Left\r\n"
+      "[OPTIONS]\r\nInterval=600\r\n",
+      {red, green, blue});
   Program p(exe, "");
   HWND w = WaitVisible(p);
   ASSERT_TRUE(w);
@@ -258,10 +256,10 @@ TEST_F(ExtrasE2E, ShuffleTakesEachEntryOnceARoundAndPreviousWalksBack) {
 }
 
 TEST_F(ExtrasE2E, TicksChangeNothingWhileAFullScreenWindowIsInFront) {
-  testutil::WriteBytes(ini,
-                       "[OPTIONS]\r\nInterval=1\r\nWork=1\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\n"
-                       "Pause=fullscreen\r\n[FileList]\r\n0=" +
-                           red + "\r\n1=" + green + "\r\n2=" + blue + "\r\n");
+  WriteSettings(
+      "[OPTIONS]\r\nInterval=1\r\nWork=1\r\nSort=0\r\n[Extras]\r\nHotkeys=0\r\n"
+      "Pause=fullscreen\r\n",
+      {red, green, blue});
   Program p(exe, "/AUTORUN");
   HWND w = WaitWindow(p);
   ASSERT_TRUE(w);

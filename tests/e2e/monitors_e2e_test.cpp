@@ -194,9 +194,7 @@ class RealMonitors : public E2E {
   // `list`, or the three banded pictures where it is empty.
   void WriteIni(const std::string& options, std::vector<std::string> list = {}) {
     if (list.empty()) list.assign(std::begin(pictures), std::end(pictures));
-    std::string text = "[OPTIONS]\r\nSort=0\r\n" + options + "[FileList]\r\n";
-    for (size_t i = 0; i < list.size(); ++i) text += std::to_string(i) + "=" + list[i] + "\r\n";
-    testutil::WriteBytes(ini, text);
+    WriteSettings("[OPTIONS]\r\nSort=0\r\n" + options, list);
   }
   static void Stop(Program& p, HWND w) {
     PostMessageW(w, WM_CLOSE, 0, 0);
