@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
@@ -176,11 +177,19 @@ long FaultInView(void* address) {
   return replaced ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
 }
 
-MappedFile::MappedFile(const std::string& path) : file_(path) {
-  const uint64_t size = file_.Size();
+MappedFile::MappedFile(const std::string& path) : own_(std::make_unique<ReadOnlyFile>(path)) {
+  Map(*own_);
+}
+
+MappedFile::MappedFile(const ReadOnlyFile& file) {
+  Map(file);
+}
+
+void MappedFile::Map(const ReadOnlyFile& file) {
+  const uint64_t size = file.Size();
   if (size == 0) return;
   if (size <= SIZE_MAX / 2) {
-    if (HANDLE mapping = CreateFileMappingW(file_.handle_, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
+    if (HANDLE mapping = CreateFileMappingW(file.handle_, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
       view_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
       CloseHandle(mapping);  // the view keeps the mapping
     }
@@ -195,7 +204,11 @@ MappedFile::MappedFile(const std::string& path) : file_(path) {
     ReleaseSRWLockExclusive(&views_lock);
     if (after_map) after_map(bytes_);
   } else {
-    copy_ = ReadAll(path);
+    // Read whole instead; a file that will not read to its end is as a view
+    // whose pages went.
+    if (size > SIZE_MAX / 2) throw std::bad_alloc();
+    copy_.resize(static_cast<size_t>(size));
+    failed_ = !file.ReadAt(0, copy_.data(), copy_.size());
     bytes_ = copy_;
   }
 }

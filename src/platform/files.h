@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ class MappedFile {
  public:
   // Throws as ReadOnlyFile does.
   explicit MappedFile(const std::string& path);
+  // A view of a file open already, which is to stay open while the view lives.
+  explicit MappedFile(const ReadOnlyFile& file);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
@@ -70,7 +73,10 @@ class MappedFile {
 
  private:
   friend long FaultInView(void* address);
-  ReadOnlyFile file_;  // open while mapped, so that no one writes it meanwhile
+  void Map(const ReadOnlyFile& file);
+  // Its own file, where it was given a path: open while mapped, so that no one
+  // writes it meanwhile.
+  std::unique_ptr<ReadOnlyFile> own_;
   void* view_ = nullptr;
   size_t view_size_ = 0;
   bool failed_ = false;  // the view's pages were put in place of the file's

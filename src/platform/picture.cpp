@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/picture_file.h"
 #include "platform/scoped.h"
-#include "core/picture/bmp.h"
 #include "core/picture/reduce.h"
 #include "core/text.h"
 
@@ -42,7 +42,7 @@ std::unique_ptr<Picture::Content> LoadBitmap(const std::string& path,
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  if (ReadPlainBitmap(path, cover_for, decoded, error)) {
+  if (PictureFile(path, {}).Decode(cover_for, nullptr, false, {}, false, decoded, error)) {
     c->size = decoded.size;
     c->pixels = std::move(decoded.pixels);
     return c;
@@ -116,16 +116,16 @@ std::unique_ptr<Picture::Content> LoadWinMetafile(const std::string& path) {
   return c;
 }
 
-std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format format,
+std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path,
+                                              picture::ExtraFormats formats,
                                               const picture::CoverFor& cover_for, bool upright) {
   auto c = std::make_unique<Picture::Content>();
   picture::Decoded decoded;
   std::string error;
-  const files::MappedFile file(path);
-  if (!picture::Decode(format, file.Bytes(), cover_for, decoded, error, true, {}, nullptr,
-                       upright) ||
-      file.Failed())
-    Fail(file.Failed() ? kUnreadable : error, path);
+  bool unreadable = false;
+  if (!PictureFile(path, formats)
+           .Decode(cover_for, nullptr, true, {}, upright, decoded, error, &unreadable))
+    Fail(unreadable ? kUnreadable : error, path);
   c->size = decoded.size;
   c->pixels = std::move(decoded.pixels);
   c->coverage = std::move(decoded.coverage);
@@ -133,39 +133,6 @@ std::unique_ptr<Picture::Content> LoadDecoded(const std::string& path, Format fo
 }
 
 }  // namespace
-
-namespace {
-
-bool ReadLayout(const files::ReadOnlyFile& file, picture::BmpLayout& layout, std::string& error) {
-  const uint64_t size = file.Size();
-  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
-  if (!file.ReadAt(0, head.data(), head.size()) ||
-      !picture::ParseBmp(head.data(), head.size(), size, layout, error)) {
-    if (error.empty()) error = "Not a bitmap";
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-picture::Size BitmapSize(const std::string& path) {
-  picture::BmpLayout layout;
-  std::string error;
-  return ReadLayout(files::ReadOnlyFile(path), layout, error) ? layout.size : picture::Size{};
-}
-
-bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
-                     picture::Decoded& out, std::string& error, const picture::CropFor& crop_for) {
-  // The headers first: a bitmap that is not whole is refused (the system's
-  // loader would show garbage), and a plain one is read a band of rows at a
-  // time, reduced on the way, so a large picture is never held whole.
-  files::ReadOnlyFile file(path);
-  picture::BmpLayout layout;
-  if (!ReadLayout(file, layout, error) || !layout.ReadHere()) return false;
-  auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
-  return picture::DecodeBmp(layout, read, cover_for, out, error, crop_for);
-}
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
@@ -190,7 +157,7 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
     case Format::kGif:
     case Format::kPng:
     case Format::kWebp:
-      next = LoadDecoded(path, format, cover_for, upright);
+      next = LoadDecoded(path, formats, cover_for, upright);
       break;
     case Format::kUnknown:
       throw PictureError("Unknown picture file extension (" +

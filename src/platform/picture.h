@@ -11,18 +11,6 @@ struct PictureError : AppError {
   using AppError::AppError;
 };
 
-// A plain bitmap file (every uncompressed kind) read a band of rows at a time,
-// reduced for `cover_for` where it is larger. False with `error` empty for a
-// kind only the system's loader reads (run-length), with a reason for a file
-// that is not a whole bitmap; throws FileOpenError when it cannot be opened.
-bool ReadPlainBitmap(const std::string& path, const picture::CoverFor& cover_for,
-                     picture::Decoded& out, std::string& error,
-                     const picture::CropFor& crop_for = nullptr);
-
-// The size a bitmap file's headers state; empty for a file that is not a whole
-// bitmap. Throws FileOpenError when it cannot be opened.
-picture::Size BitmapSize(const std::string& path);
-
 class Picture {
  public:
   Picture();

@@ -4,8 +4,7 @@
 
 #include "platform/desktop_wallpaper.h"
 #include "platform/files.h"
-#include "platform/picture.h"
-#include "core/orientation.h"
+#include "platform/picture_file.h"
 #include "core/picture/bmp.h"
 #include "core/picture/decode.h"
 #include "core/placement.h"
@@ -112,26 +111,18 @@ picture::Background DesktopBackground() {
 // `crop` ask; transparent parts over `behind` (a GIF's stay white, as they
 // always have). False with no reason for a bitmap only the system reads.
 // A photo turned as its EXIF block says where `upright`.
-bool DecodeFile(const std::string& path, picture::Format format, const picture::CoverFor& cover,
-                const picture::CropFor& crop, const picture::Background& behind, bool upright,
-                picture::Decoded& out, std::string& error) {
-  if (format == picture::Format::kBmp) return ReadPlainBitmap(path, cover, out, error, crop);
-  const files::MappedFile file(path);
-  const bool decoded = picture::Decode(
-      format, file.Bytes(), cover, out, error, false,
-      format == picture::Format::kGif ? picture::Background{} : behind, crop, upright);
-  return decoded && !file.Failed();
+bool DecodeFile(PictureFile& file, const picture::CoverFor& cover, const picture::CropFor& crop,
+                const picture::Background& behind, bool upright, picture::Decoded& out,
+                std::string& error) {
+  return file.Decode(cover, crop, false,
+                     file.Format() == picture::Format::kGif ? picture::Background{} : behind,
+                     upright, out, error);
 }
 
 // A photo the desktop would show other than the program does: its EXIF block
 // asks for a turn, which the desktop's own painter does not make.
-bool TurnedPhoto(const std::string& path, const extras::Options& options) {
-  if (!options.upright || picture::FormatOf(path, options.formats) != picture::Format::kJpeg)
-    return false;
-  const files::MappedFile file(path);
-  const std::string_view bytes = file.Bytes();
-  return !file.Failed() && picture::JpegOrientation(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                    bytes.size()) != 1;
+bool TurnedPhoto(PictureFile& file, const extras::Options& options) {
+  return options.upright && file.Orientation() != 1;
 }
 
 // One picture across every monitor through the desktop's per-monitor
@@ -162,11 +153,11 @@ bool ThroughDesktopSpan(const std::string& path) {
 // `desktop` is the path the system can be handed, or "" when there is none: then
 // even a bitmap goes converted.
 enum class Painted { kAsIs, kConverted, kFailed };
-Painted Converted(const std::string& path, const std::string& desktop, place::Placement placement,
+Painted Converted(PictureFile& file, const std::string& desktop, place::Placement placement,
                   const extras::Options& options, picture::Pixels& out) {
   using picture::Format;
   using place::Placement;
-  const Format format = picture::FormatOf(path, options.formats);
+  const Format format = file.Format();
   const bool centred = placement == Placement::kCentred,
              stretched = !centred && placement != Placement::kTiled;
   const picture::Size screen = PrimaryPixels();
@@ -174,7 +165,7 @@ Painted Converted(const std::string& path, const std::string& desktop, place::Pl
     return s.width > screen.width || s.height > screen.height;
   };
   if (format == Format::kBmp && !desktop.empty() && !stretched &&
-      !(centred && larger(BitmapSize(path))))
+      !(centred && larger(file.BitmapSize())))
     return Painted::kAsIs;
   if (!picture::Decodable(format)) return Painted::kFailed;
   // Only what the screen shows is decoded: the middle of a centred picture,
@@ -187,8 +178,8 @@ Painted Converted(const std::string& path, const std::string& desktop, place::Pl
   const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
-  if (!DecodeFile(path, format, place::CoverFor(placement, screen), crop, behind, options.upright,
-                  decoded, error)) {
+  if (!DecodeFile(file, place::CoverFor(placement, screen), crop, behind, options.upright, decoded,
+                  error)) {
     // A run-length bitmap is not read here: it goes as it is.
     return format == Format::kBmp && error.empty() && !desktop.empty() ? Painted::kAsIs
                                                                        : Painted::kFailed;
@@ -205,11 +196,11 @@ bool WriteBitmap(const std::string& file, const picture::Pixels& pixels) {
   return true;
 }
 
-bool ThroughSystem(const std::string& path, const std::string& desktop, place::Placement placement,
+bool ThroughSystem(PictureFile& file, const std::string& desktop, place::Placement placement,
                    const extras::Options& options, const std::string& bitmap_path,
                    std::string& written) {
   picture::Pixels pixels;
-  switch (Converted(path, desktop, placement, options, pixels)) {
+  switch (Converted(file, desktop, placement, options, pixels)) {
     case Painted::kAsIs:
       return SetThroughSystem(desktop);
     case Painted::kConverted:
@@ -251,13 +242,14 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     if (!WriteDesktopValues(place::ValuesOf(placement))) return false;
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
-    if (!desktop.empty() && !TurnedPhoto(path, options) && ThroughActiveDesktop(desktop))
+    PictureFile file(path, options.formats);
+    if (!desktop.empty() && !TurnedPhoto(file, options) && ThroughActiveDesktop(desktop))
       return out.component = true;
     if (!prepared.empty()) {
       out.bitmap = prepared;
       return SetThroughSystem(prepared);
     }
-    return ThroughSystem(path, desktop, placement, options, bitmap_path, out.bitmap);
+    return ThroughSystem(file, desktop, placement, options, bitmap_path, out.bitmap);
   } catch (...) {
     return false;
   }
@@ -267,9 +259,10 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
                       const extras::Options& options) {
   try {
     const std::string desktop = files::MaxPathForm(path);
+    PictureFile picture(path, options.formats);
     picture::Pixels pixels;
-    return Converted(path, desktop, place::PlacementOf(style, options.stretch), options, pixels) ==
-               Painted::kConverted &&
+    return Converted(picture, desktop, place::PlacementOf(style, options.stretch), options,
+                     pixels) == Painted::kConverted &&
            WriteBitmap(file, pixels);
   } catch (...) {
     return false;
@@ -277,23 +270,29 @@ bool PrepareWallpaper(const std::string& path, int style, const std::string& fil
 }
 
 namespace {
-// The bitmap of the virtual screen with `paths[i]` on `layout[i]`, written to
+std::vector<PictureFile> PicturesOf(const std::vector<std::string>& paths,
+                                    const extras::Options& options) {
+  std::vector<PictureFile> pictures;
+  for (const std::string& path : paths) pictures.emplace_back(path, options.formats);
+  return pictures;
+}
+
+// The bitmap of the virtual screen with `pictures[i]` on `layout[i]`, written to
 // `file`, that the system tiles from the primary monitor's corner.
 bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
-                       const std::vector<std::string>& paths, place::Placement placement,
+                       std::vector<PictureFile>& pictures, place::Placement placement,
                        const extras::Options& options, const std::string& file) {
-  if (layout.empty() || layout.size() != paths.size()) return false;
+  if (layout.empty() || layout.size() != pictures.size()) return false;
   const picture::Background behind = DesktopBackground();
   std::vector<picture::Pixels> shown;
   for (size_t i = 0; i < layout.size(); ++i) {
     const picture::Size screen{layout[i].rect.width, layout[i].rect.height};
     const picture::CropFor crop = place::CropFor(placement, screen);
     const picture::CoverFor cover = place::CoverFor(placement, screen);
-    const picture::Format format = picture::FormatOf(paths[i], options.formats);
     picture::Decoded decoded;
     std::string error;
-    if (!picture::Decodable(format) ||
-        !DecodeFile(paths[i], format, cover, crop, behind, options.upright, decoded, error))
+    if (!picture::Decodable(pictures[i].Format()) ||
+        !DecodeFile(pictures[i], cover, crop, behind, options.upright, decoded, error))
       return false;
     shown.push_back(place::Placed(decoded.pixels, screen, placement, behind.bgr));
     if (shown.back().data.empty()) return false;
@@ -304,17 +303,15 @@ bool ComposePerMonitor(const std::vector<monitors::Monitor>& layout,
 
 // The bitmap of the virtual screen with one picture spanning every monitor,
 // written to `file`, that the system tiles from the primary monitor's corner.
-bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
+bool ComposeSpanned(const std::vector<monitors::Monitor>& layout, PictureFile& picture,
                     const extras::Options& options, const std::string& file) {
   const picture::Rect bounds = monitors::Bounds(layout);
-  const picture::Format format = picture::FormatOf(path, options.formats);
   const picture::Background behind = DesktopBackground();
   picture::Decoded decoded;
   std::string error;
-  if (layout.empty() || !picture::Decodable(format) ||
-      !DecodeFile(path, format,
-                  place::CoverFor(place::Placement::kFill, {bounds.width, bounds.height}), nullptr,
-                  behind, options.upright, decoded, error))
+  if (layout.empty() || !picture::Decodable(picture.Format()) ||
+      !DecodeFile(picture, place::CoverFor(place::Placement::kFill, {bounds.width, bounds.height}),
+                  nullptr, behind, options.upright, decoded, error))
     return false;
   const picture::Pixels screen = monitors::VirtualScreen(
       layout, monitors::SpannedParts(decoded.pixels, layout, behind.bgr), behind.bgr);
@@ -336,7 +333,8 @@ bool HandVirtualScreen(const std::string& prepared, const std::string& bitmap_pa
 bool PrepareSpanned(const std::vector<monitors::Monitor>& layout, const std::string& path,
                     const std::string& file, const extras::Options& options) {
   try {
-    return ComposeSpanned(layout, path, options, file);
+    PictureFile picture(path, options.formats);
+    return ComposeSpanned(layout, picture, options, file);
   } catch (...) {
     return false;
   }
@@ -350,12 +348,14 @@ bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::strin
   out = {};
   if (layout.empty() || !files::FileExists(path)) return false;
   try {
-    if (!TurnedPhoto(path, options) && WriteDesktopValues(place::kSpanValues) &&
+    PictureFile picture(path, options.formats);
+    if (!TurnedPhoto(picture, options) && WriteDesktopValues(place::kSpanValues) &&
         ThroughDesktopSpan(path))
       return out.component = true;
     return HandVirtualScreen(
         prepared, bitmap_path,
-        [&](const std::string& file) { return ComposeSpanned(layout, path, options, file); }, out);
+        [&](const std::string& file) { return ComposeSpanned(layout, picture, options, file); },
+        out);
   } catch (...) {
     return false;
   }
@@ -365,7 +365,8 @@ bool PreparePerMonitor(const std::vector<monitors::Monitor>& layout,
                        const std::vector<std::string>& paths, int style, const std::string& file,
                        const extras::Options& options) {
   try {
-    return ComposePerMonitor(layout, paths, place::PlacementOf(style, options.stretch), options,
+    std::vector<PictureFile> pictures = PicturesOf(paths, options);
+    return ComposePerMonitor(layout, pictures, place::PlacementOf(style, options.stretch), options,
                              file);
   } catch (...) {
     return false;
@@ -388,14 +389,15 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                                      : placement == Placement::kFit   ? WallpaperPosition::kFit
                                                                       : WallpaperPosition::kStretch;
   try {
-    const bool turned = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
-      return TurnedPhoto(path, options);
+    std::vector<PictureFile> pictures = PicturesOf(paths, options);
+    const bool turned = std::any_of(pictures.begin(), pictures.end(), [&](PictureFile& picture) {
+      return TurnedPhoto(picture, options);
     });
     if (!turned && ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
     return HandVirtualScreen(
         prepared, bitmap_path,
         [&](const std::string& file) {
-          return ComposePerMonitor(layout, paths, placement, options, file);
+          return ComposePerMonitor(layout, pictures, placement, options, file);
         },
         out);
   } catch (...) {

@@ -275,6 +275,20 @@ TEST_F(Applier, APhotoStoredSidewaysReachesTheDesktopTheRightWayUp) {
   }
 }
 
+TEST_F(Applier, ATurnedPhotoIsMappedOnceForItsTurnAndItsPixels) {
+  FakeComponent fake(log);
+  const std::string photo = dir / "sideways.jpg";
+  testutil::WriteBytes(photo, fixtures::WithOrientation(
+                                  fixtures::EncodeJpeg(fixtures::MakeQuarters(64, 32), 95), 6));
+  static int maps;
+  maps = 0;
+  files::MappedFile::after_map = [](std::string_view) { ++maps; };
+  const bool applied = ApplyWallpaper(photo, 0, Converted());
+  files::MappedFile::after_map = nullptr;
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(maps, 1) << "the turn is read from the mapping the decoder then uses";
+}
+
 TEST_F(Applier, AStretchedPictureLargerThanTheScreenIsReducedOnTheWay) {
   FakeComponent fake(log);
   FakeComponent::Refuse(true);

@@ -1,0 +1,85 @@
+#include "platform/picture_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/orientation.h"
+#include "platform/files.h"
+
+PictureFile::PictureFile(const std::string& path, picture::ExtraFormats formats)
+    : path_(path), format_(picture::FormatOf(path, formats)) {}
+
+PictureFile::~PictureFile() = default;
+PictureFile::PictureFile(PictureFile&&) noexcept = default;
+
+const files::ReadOnlyFile& PictureFile::File() {
+  if (!file_) file_ = std::make_unique<files::ReadOnlyFile>(path_);
+  return *file_;
+}
+
+// The headers first: a bitmap that is not whole is refused (the system's
+// loader would show garbage).
+const picture::BmpLayout* PictureFile::Layout(std::string& error) {
+  if (!layout_) {
+    const files::ReadOnlyFile& file = File();
+    const uint64_t size = file.Size();
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, picture::kBmpHeadMax)));
+    layout_.emplace();
+    if (!file.ReadAt(0, head.data(), head.size()) ||
+        !picture::ParseBmp(head.data(), head.size(), size, *layout_, layout_error_)) {
+      if (layout_error_.empty()) layout_error_ = "Not a bitmap";
+    }
+  }
+  error = layout_error_;
+  return layout_error_.empty() ? &*layout_ : nullptr;
+}
+
+picture::Size PictureFile::BitmapSize() {
+  std::string error;
+  const picture::BmpLayout* layout = Layout(error);
+  return layout ? layout->size : picture::Size{};
+}
+
+int PictureFile::Orientation() {
+  if (format_ != picture::Format::kJpeg) return 1;
+  if (!mapped_) mapped_ = std::make_unique<files::MappedFile>(File());
+  const std::string_view bytes = mapped_->Bytes();
+  const int turn =
+      picture::JpegOrientation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return mapped_->Failed() ? 1 : turn;
+}
+
+bool PictureFile::Decode(const picture::CoverFor& cover_for, const picture::CropFor& crop_for,
+                         bool coverage, picture::Background background, bool upright,
+                         picture::Decoded& out, std::string& error, bool* unreadable) {
+  if (unreadable) *unreadable = false;
+  if (format_ == picture::Format::kBmp) {
+    // A plain bitmap is read a band of rows at a time, reduced on the way, so a
+    // large picture is never held whole.
+    const picture::BmpLayout* layout = Layout(error);
+    if (!layout || !layout->ReadHere()) return false;
+    const files::ReadOnlyFile& file = File();
+    auto read = [&file](uint64_t at, uint8_t* buf, size_t n) { return file.ReadAt(at, buf, n); };
+    return picture::DecodeBmp(*layout, read, cover_for, out, error, crop_for);
+  }
+  // Only a format decoded here is mapped; any other is refused with a reason.
+  std::string_view bytes;
+  if (picture::Decodable(format_)) {
+    if (!mapped_) mapped_ = std::make_unique<files::MappedFile>(File());
+    bytes = mapped_->Bytes();
+  }
+  picture::Decoded decoded;
+  const bool ok = picture::Decode(format_, bytes, cover_for, decoded, error, coverage, background,
+                                  crop_for, upright);
+  // What was made of a view whose pages went is thrown away.
+  if (mapped_ && mapped_->Failed()) {
+    if (unreadable) *unreadable = true;
+    return false;
+  }
+  if (!ok) return false;
+  out = std::move(decoded);
+  return true;
+}
