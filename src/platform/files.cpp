@@ -1,10 +1,10 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
+#include <new>
 #include <optional>
 
 #include "core/path_rules.h"

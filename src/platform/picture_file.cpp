@@ -20,6 +20,11 @@ const files::ReadOnlyFile& PictureFile::File() {
   return *file_;
 }
 
+const files::MappedFile& PictureFile::Mapped() {
+  if (!mapped_) mapped_ = std::make_unique<files::MappedFile>(File());
+  return *mapped_;
+}
+
 // The headers first: a bitmap that is not whole is refused (the system's
 // loader would show garbage).
 const picture::BmpLayout* PictureFile::Layout(std::string& error) {
@@ -45,11 +50,11 @@ picture::Size PictureFile::BitmapSize() {
 
 int PictureFile::Orientation() {
   if (format_ != picture::Format::kJpeg) return 1;
-  if (!mapped_) mapped_ = std::make_unique<files::MappedFile>(File());
-  const std::string_view bytes = mapped_->Bytes();
+  const files::MappedFile& mapped = Mapped();
+  const std::string_view bytes = mapped.Bytes();
   const int turn =
       picture::JpegOrientation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  return mapped_->Failed() ? 1 : turn;
+  return mapped.Failed() ? 1 : turn;
 }
 
 bool PictureFile::Decode(const picture::CoverFor& cover_for, const picture::CropFor& crop_for,
@@ -67,10 +72,7 @@ bool PictureFile::Decode(const picture::CoverFor& cover_for, const picture::Crop
   }
   // Only a format decoded here is mapped; any other is refused with a reason.
   std::string_view bytes;
-  if (picture::Decodable(format_)) {
-    if (!mapped_) mapped_ = std::make_unique<files::MappedFile>(File());
-    bytes = mapped_->Bytes();
-  }
+  if (picture::Decodable(format_)) bytes = Mapped().Bytes();
   picture::Decoded decoded;
   const bool ok = picture::Decode(format_, bytes, cover_for, decoded, error, coverage, background,
                                   crop_for, upright);

@@ -46,7 +46,9 @@ class PictureFile {
               std::string& error, bool* unreadable = nullptr);
 
  private:
+  // The file, opened at the first question, and its one mapping.
   const files::ReadOnlyFile& File();
+  const files::MappedFile& Mapped();
   const picture::BmpLayout* Layout(std::string& error);
 
   std::string path_;
