@@ -32,10 +32,11 @@ const Scene& TheScene() {
 void Run(benchmark::State& state, bool fast) {
   const Scene& s = TheScene();
   int64_t queries = 0;
-  listops::FileExistsFn exists = [&](const std::string& p) {
-    ++queries;
-    return s.files.count(p) > 0;
-  };
+  const listops::Pruning exists{[&](const std::string& p) {
+                                  ++queries;
+                                  return s.files.count(p) > 0;
+                                },
+                                "C:\\Users\\u\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP"};
   for (auto _ : state) {
     state.PauseTiming();
     VectorStringList list(s.list);

@@ -1,5 +1,7 @@
 #include "core/ini_text.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "core/utf16.h"
 
@@ -67,18 +69,26 @@ IniText IniText::Parse(std::string_view bytes) {
 IniText IniText::ParseText(std::string_view bytes) {
   IniText doc;
   doc.sections_.emplace_back();
+  // The file's own line end is the one most of its lines have (the first of
+  // equals): a file with one stray LF stays a CR LF file.
+  std::vector<std::pair<std::string, size_t>> ends;
   size_t pos = 0;
   while (pos < bytes.size()) {
-    // Any run of CR and LF ends a line, so blank lines vanish with it.
+    // A line ends at CR LF, LF or a lone CR, and keeps the end it had.
     size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view raw = bytes.substr(pos, end - pos);
-    pos = bytes.find_first_not_of("\r\n", end);
-    if (pos == std::string_view::npos) pos = bytes.size();
-    size_t breaks = 0;
-    for (size_t i = end; i < pos; ++i)
-      if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= pos || bytes[i + 1] != '\n')))
-        ++breaks;
+    size_t next = end;
+    if (next < bytes.size()) next += bytes.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    std::string eol(bytes.substr(end, next - end));
+    pos = next;
+    if (!eol.empty()) {
+      auto it = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return e.first == eol; });
+      if (it == ends.end())
+        ends.emplace_back(eol, 1);
+      else
+        ++it->second;
+    }
 
     std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
@@ -87,15 +97,16 @@ IniText IniText::ParseText(std::string_view bytes) {
         Section s;
         s.has_header = true;
         s.header_raw = std::string(raw);
+        s.header_eol = std::move(eol);
         s.folded = FoldName(Trim(t.substr(1, close - 1)));
         doc.sections_.push_back(std::move(s));
-        doc.AddBlankLines(breaks);
         continue;
       }
     }
     Section& cur = doc.sections_.back();
     Line line;
     line.raw = std::string(raw);
+    line.eol = std::move(eol);
     if (!t.empty()) {
       line.is_key = true;
       size_t eq = t.find('=');
@@ -112,27 +123,29 @@ IniText IniText::ParseText(std::string_view bytes) {
     }
     cur.lines.push_back(std::move(line));
     cur.Index(cur.lines.size() - 1);
-    doc.AddBlankLines(breaks);
   }
+  size_t most = 0;
+  for (const auto& [eol, count] : ends)
+    if (count > most) {
+      most = count;
+      doc.eol_ = eol;
+    }
   return doc;
-}
-
-// Blank lines are kept as they stood (one line end is the line's own).
-void IniText::AddBlankLines(size_t breaks) {
-  for (size_t i = 1; i < breaks; ++i) sections_.back().lines.push_back(Line{});
 }
 
 std::string IniText::Serialize() const {
   std::string out;
+  // A last line that had no end gets one only when something now follows it.
+  bool open_line = false;
+  auto put = [&](const std::string& raw, const std::string& eol) {
+    if (open_line) out += eol_;
+    out += raw;
+    out += eol;
+    open_line = eol.empty();
+  };
   for (const Section& s : sections_) {
-    if (s.has_header) {
-      out += s.header_raw;
-      out += "\r\n";
-    }
-    for (const Line& l : s.lines) {
-      out += l.raw;
-      out += "\r\n";
-    }
+    if (s.has_header) put(s.header_raw, s.header_eol);
+    for (const Line& l : s.lines) put(l.raw, l.eol);
   }
   switch (encoding_) {
     case Encoding::kUtf8Marked:
@@ -209,6 +222,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
     Section ns;
     ns.has_header = true;
     ns.header_raw = "[" + std::string(Trim(section)) + "]";
+    ns.header_eol = eol_;
     ns.folded = FoldName(Trim(section));
     sections_.push_back(std::move(ns));
     s = &sections_.back();
@@ -230,6 +244,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
   l.name = std::string(k);
   l.value = std::string(value);
   l.raw = l.name + "=" + *l.value;
+  l.eol = eol_;
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
   // Only blank lines moved, and blank lines are not indexed.
   s->Index(at);
@@ -240,4 +255,31 @@ void IniText::EraseSection(std::string_view section) {
   for (size_t i = sections_.size(); i-- > 0;)
     if (sections_[i].has_header && sections_[i].folded == folded)
       sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::vector<std::string> IniText::NumberedKeys(std::string_view section) const {
+  const Section* s = FindSection(section);
+  if (!s) return {};
+  struct Numbered {
+    std::string_view digits;  // without leading zeros
+    size_t line;
+  };
+  std::vector<Numbered> keys;
+  for (const auto& [folded, line] : s->first_key) {
+    std::string_view name = folded;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const size_t lead = std::min(name.find_first_not_of('0'), name.size() - 1);
+    keys.push_back({name.substr(lead), line});
+  }
+  // Numbers of any length compare by length, then digit by digit; "1" and
+  // "01" keep the order they stand in.
+  std::sort(keys.begin(), keys.end(), [](const Numbered& a, const Numbered& b) {
+    if (a.digits.size() != b.digits.size()) return a.digits.size() < b.digits.size();
+    if (a.digits != b.digits) return a.digits < b.digits;
+    return a.line < b.line;
+  });
+  std::vector<std::string> names;
+  names.reserve(keys.size());
+  for (const Numbered& k : keys) names.push_back(s->lines[k.line].name);
+  return names;
 }

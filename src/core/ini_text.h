@@ -44,12 +44,19 @@ class IniText {
   static std::string ProfileValue(std::string_view stored, size_t max = kMaxValue,
                                   bool* cut = nullptr);
 
+  // The keys of the section that are decimal numbers, as written, in the order
+  // of their numbers (a hand-edited list may skip numbers or start anywhere).
+  std::vector<std::string> NumberedKeys(std::string_view section) const;
+
+  // A line written here ends as most of the file's lines do, CR LF in a new
+  // file; a line that is changed keeps its own end.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
 
  private:
   struct Line {
     std::string raw;
+    std::string eol;  // as the file ended it; "" only for a last line without one
     bool is_key = false;
     std::string name;  // as written in the file
     std::optional<std::string> value;
@@ -57,18 +64,19 @@ class IniText {
   struct Section {
     bool has_header = false;
     std::string header_raw;
+    std::string header_eol;
     std::string folded;  // case-folded name for matching
     std::vector<Line> lines;
     std::unordered_map<std::string, size_t> first_key;  // folded key -> line
     void Index(size_t line);
   };
   static IniText ParseText(std::string_view text);
-  void AddBlankLines(size_t breaks);
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
 
   std::vector<Section> sections_;  // sections_[0]: lines before any header
   Encoding encoding_ = Encoding::kAnsi;
+  std::string eol_ = "\r\n";
 };
 
 namespace initext {

@@ -4,8 +4,8 @@
 
 namespace listops {
 
-AddingSession::AddingSession(StringList& list, FileExistsFn exists)
-    : list_(list), exists_(std::move(exists)) {
+AddingSession::AddingSession(StringList& list, Pruning pruning)
+    : list_(list), pruning_(std::move(pruning)) {
   keys_.reserve(static_cast<size_t>(list.Count()) * 2);
   for (int i = 0; i < list.Count(); ++i) keys_.insert(text::UpperCaseCyr(list.Get(i)));
 }
@@ -24,7 +24,7 @@ bool AddingSession::Keep(const std::string& entry) {
   auto it = keep_.find(entry);
   if (it != keep_.end()) return it->second;
   ++exists_queries_;
-  bool keep = KeptByPruning(entry, exists_);
+  bool keep = pruning_.Keeps(entry);
   keep_.emplace(entry, keep);
   return keep;
 }
@@ -54,7 +54,7 @@ void AddingSession::Prune() {
       if (first_ && *first_ != first) suspects.push_back(*first_);
       for (const std::string& s : suspects) {
         if (s == first || Keep(s)) continue;  // the first entry is never examined
-        // Rare (a missing file, a folder, a system wallpaper entry): find it.
+        // Rare (a missing file, a folder, the placeholder): find it.
         for (int i = list_.Count() - 1; i >= 1; --i)
           if (list_.Get(i) == s) Remove(i);
       }
@@ -82,9 +82,9 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 }
 
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const FileExistsFn& exists, picture::ExtraFormats extra) {
+               const Pruning& pruning, picture::ExtraFormats extra) {
   ListUpdate update(list);
-  AddingSession session(list, exists);
+  AddingSession session(list, pruning);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);
     if (AcceptedForDrop(path, extra) && !session.Contains(path)) session.Add(path);

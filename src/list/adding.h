@@ -22,7 +22,7 @@ namespace listops {
 // change the list while it lives.
 class AddingSession {
  public:
-  AddingSession(StringList& list, FileExistsFn exists);
+  AddingSession(StringList& list, Pruning pruning);
 
   bool Contains(std::string_view path) const;
   // Appends (at the sorted place while the list sorts itself).
@@ -37,7 +37,7 @@ class AddingSession {
   void Remove(int index);
 
   StringList& list_;
-  FileExistsFn exists_;
+  Pruning pruning_;
   std::unordered_multiset<std::string> keys_;
   std::unordered_map<std::string, bool> keep_;
   std::vector<std::string> added_;    // since the last pass
@@ -60,6 +60,6 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 // accepted path the list does not hold yet is added, and a pruning pass follows
 // every item, accepted or not.
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const FileExistsFn& exists, picture::ExtraFormats extra = {});
+               const Pruning& pruning, picture::ExtraFormats extra = {});
 
 }  // namespace listops

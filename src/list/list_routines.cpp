@@ -6,21 +6,21 @@
 
 namespace listops {
 
-bool IsSystemWallpaper(std::string_view path) {
-  return text::UpperCaseCyr(text::ExtractFileName(path)) == kSystemWallpaperName;
+bool IsSystemWallpaper(std::string_view path, std::string_view placeholder) {
+  return text::SameText(path, placeholder);
 }
 
-bool KeptByPruning(const std::string& entry, const FileExistsFn& exists) {
-  return exists(entry) && !IsSystemWallpaper(entry);
+bool Pruning::Keeps(const std::string& entry) const {
+  return exists(entry) && !IsSystemWallpaper(entry, placeholder);
 }
 
-void CleanList(StringList& list, const FileExistsFn& exists) {
+void CleanList(StringList& list, const Pruning& pruning) {
   try {
     if (list.Count() < 2) return;
     ListUpdate update(list);
     int i = 1;
     while (i < list.Count()) {
-      if (KeptByPruning(list.Get(i), exists))
+      if (pruning.Keeps(list.Get(i)))
         ++i;
       else
         list.Delete(i);
@@ -49,8 +49,8 @@ void DeleteSelected(WallpaperStrings& list, const std::function<void()>& pump) {
   if (list.Count() > 0) list.SetItemIndex(0);
 }
 
-void RemovePlaceholder(StringList& list) {
-  if (list.Count() == 1 && IsSystemWallpaper(list.Get(0))) list.Clear();
+void RemovePlaceholder(StringList& list, std::string_view placeholder) {
+  if (list.Count() == 1 && IsSystemWallpaper(list.Get(0), placeholder)) list.Clear();
 }
 
 int NextIndex(int current, int count) {

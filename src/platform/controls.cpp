@@ -1,6 +1,8 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -95,11 +97,47 @@ void UpDown::Create(Window& owner, HWND parent, Edit& buddy, int lo, int hi, int
   SendMessageW(hwnd_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy.Handle()), 0);
   SendMessageW(hwnd_, UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
   SetPosition(pos);
+  // What the user typed is corrected as they leave the box, not only when used.
+  owner.OnCommand(buddy.Handle(), [this](WORD code) {
+    if (code == EN_KILLFOCUS) Position();
+  });
 }
+
+namespace {
+// A number as a user types it in the box: digits, maybe a sign, maybe the
+// digit grouping the box itself shows; too many digits stand at the limit.
+std::optional<int64_t> Typed(const std::wstring& text) {
+  int64_t v = 0;
+  bool digits = false, negative = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= L'0' && c <= L'9') {
+      v = std::min<int64_t>(v * 10 + (c - L'0'), INT32_MAX);
+      digits = true;
+    } else if (c == L'-' && !digits && !negative) {
+      negative = true;
+    } else if (!(c == L' ' || c == 0xA0 || c == 0x202F)) {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return negative ? -v : v;
+}
+}  // namespace
 
 int UpDown::Position() const {
   BOOL err = FALSE;
   auto v = static_cast<int>(SendMessageW(hwnd_, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&err)));
+  if (err) {
+    // The box holds no position in range: a number typed beyond it means the
+    // nearer bound, anything else the last position. Either is put back in the
+    // box, so what the user sees is what runs and is saved.
+    wchar_t text[64] = L"";
+    GetWindowTextW(reinterpret_cast<HWND>(SendMessageW(hwnd_, UDM_GETBUDDY, 0, 0)), text, 64);
+    if (const std::optional<int64_t> typed = Typed(text))
+      v = static_cast<int>(std::clamp<int64_t>(*typed, lo_, hi_));
+    SendMessageW(hwnd_, UDM_SETPOS32, 0, std::clamp(v, lo_, hi_));
+  }
   return std::clamp(v, lo_, hi_);
 }
 

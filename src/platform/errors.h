@@ -9,12 +9,14 @@ struct AppError : std::runtime_error {
 struct RegistryError : AppError {
   using AppError::AppError;
 };
-// A file that could not be opened or created: the message names the file and
-// gives the system's reason, which `reason` also holds alone.
+// A file that could not be opened, created or written: the message names the
+// file and gives the system's reason, which `reason` also holds alone, and
+// `code` as the system's error code (0 where none is known).
 struct FileError : AppError {
-  FileError(const std::string& message, std::string why)
-      : AppError(message), reason(std::move(why)) {}
+  FileError(const std::string& message, std::string why, unsigned long error = 0)
+      : AppError(message), reason(std::move(why)), code(error) {}
   std::string reason;
+  unsigned long code;
 };
 struct FileOpenError : FileError {
   using FileError::FileError;
@@ -22,8 +24,9 @@ struct FileOpenError : FileError {
 struct FileCreateError : FileError {
   using FileError::FileError;
 };
-struct WriteError : AppError {
-  using AppError::AppError;
+// The platform's "Stream write error", with the system's reason beside it.
+struct WriteError : FileError {
+  using FileError::FileError;
 };
 
 // The system's text for an error code, in code page 1251, without the trailing line end.

@@ -33,7 +33,7 @@ namespace {
 template <class E>
 E Failure(const char* what, const std::wstring& path, DWORD err) {
   std::string reason = SystemErrorText(err);
-  return E(std::string(what) + " \"" + FromWide(path) + "\". " + reason, reason);
+  return E(std::string(what) + " \"" + FromWide(path) + "\". " + reason, reason, err);
 }
 
 constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
@@ -303,6 +303,32 @@ HANDLE CreateTemp(const std::wstring& target, std::wstring& name) {
   return INVALID_HANDLE_VALUE;
 }
 
+// The file a path names, through any symbolic link: the path itself where it
+// is no link, or is missing. (Wine shows a link of the host's file system as
+// the file it names, with no mark of a link: only the final path tells it.)
+std::wstring LinkedFile(const std::wstring& path) {
+  const std::wstring system = SystemForm(path);
+  if (GetFileAttributesW(system.c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+  ScopedHandle h(CreateFileW(system.c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return path;
+  const DWORD n = GetFinalPathNameByHandleW(h.Get(), nullptr, 0, FILE_NAME_NORMALIZED);
+  if (n == 0) return path;
+  std::wstring final_path(n, L'\0');
+  const DWORD got =
+      GetFinalPathNameByHandleW(h.Get(), final_path.data(), n, FILE_NAME_NORMALIZED);
+  if (got == 0 || got >= n) return path;
+  final_path.resize(got);
+  final_path = PlainForm(final_path);
+  // The same file by another spelling (letter case, a short name) is no link.
+  const std::wstring full = PlainForm(FullPath(path));
+  return CompareStringOrdinal(full.c_str(), static_cast<int>(full.size()), final_path.c_str(),
+                              static_cast<int>(final_path.size()), TRUE) == CSTR_EQUAL
+             ? path
+             : final_path;
+}
+
 // Puts the written temporary file in the target's place in one step (a rename).
 // An existing target hands its attributes on, and a folder, a read-only file or a
 // file held open without leave to delete is refused. (ReplaceFileW is not used:
@@ -327,7 +353,10 @@ void ReplaceWith(const std::string& path, std::string_view data) {
   ReplaceWith(WidePath(path), data);
 }
 
-void ReplaceWith(const std::wstring& target, std::string_view data) {
+void ReplaceWith(const std::wstring& path, std::string_view data) {
+  // A link (a settings folder synced through one) stays a link: the file it
+  // names is the one replaced, beside which the temporary file is made.
+  const std::wstring target = LinkedFile(path);
   std::wstring temp;
   ScopedHandle f(CreateTemp(target, temp));
   if (!f) throw Failure<FileCreateError>("Cannot create file", target, GetLastError());
@@ -340,10 +369,12 @@ void ReplaceWith(const std::wstring& target, std::string_view data) {
     done += put;
   }
   ok = ok && FlushFileBuffers(f.Get());
+  // A short write without an error is a full disk (WriteFile's own word for it).
+  const DWORD write_err = ok ? 0 : GetLastError() ? GetLastError() : ERROR_DISK_FULL;
   f.Reset();  // closed before it is renamed into place
   if (!ok) {
     DeleteFileW(SystemForm(temp).c_str());
-    throw WriteError("Stream write error");
+    throw WriteError("Stream write error", SystemErrorText(write_err), write_err);
   }
   if (!PutInPlace(temp, target)) {
     DWORD err = GetLastError();

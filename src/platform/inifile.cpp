@@ -76,6 +76,11 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
   return files::AnsiPath(files::Resolved(wide, folder));
 }
 
+std::vector<std::string> TIniFile::NumberedKeys(const std::string& section) {
+  // Digits are the same bytes in every encoding the file may have.
+  return Text().NumberedKeys(ToFile(section));
+}
+
 void TIniFile::WriteUnnamed(const std::string& section, const std::string& key,
                             const std::string& held) {
   Text().WriteString(ToFile(section), ToFile(key), held);

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ini_text.h"
 
@@ -26,6 +27,8 @@ class TIniFile {
   // none; `held` then gets the value as the file holds it, else "".
   std::optional<std::string> ReadEntry(const std::string& section, const std::string& key,
                                        std::string& held);
+  // The section's keys that are decimal numbers, in the order of their numbers.
+  std::vector<std::string> NumberedKeys(const std::string& section);
   // Writes a value as ReadEntry gave it in `held`.
   void WriteUnnamed(const std::string& section, const std::string& key, const std::string& held);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -26,9 +26,11 @@ void SaveListToIni(const std::string& section, const StringList& list,
 void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntries* unicode) {
   ListUpdate update(list);
   std::string held;
-  for (int n = 0;; ++n) {
-    const std::optional<std::string> value = IniFile->ReadEntry(section, text::IntToStr(n), held);
-    if (!value) break;
+  // Every numbered key, whatever gaps a hand edit left: stopping at the first
+  // one would lose the rest at the next save, which numbers the list anew.
+  for (const std::string& key : IniFile->NumberedKeys(section)) {
+    const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
+    if (!value) continue;
     if (!value->empty()) list.Add(*value);
     if (!unicode || held.empty()) continue;
     if (value->empty())

@@ -36,8 +36,9 @@ struct UnicodeEntries {
 // entries after them.
 void SaveListToIni(const std::string& section, const StringList& list,
                    const UnicodeEntries& unicode = {});
-// Appends the values of keys "0", "1", ... until a key is missing or empty,
-// noting in `unicode` what the code page could not hold.
+// Appends the values of the section's numbered keys in the order of their
+// numbers, skipping empty ones, noting in `unicode` what the code page could
+// not hold.
 void LoadListFromIni(const std::string& section, StringList& list,
                      UnicodeEntries* unicode = nullptr);
 

@@ -36,7 +36,7 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
     return;
   }
   ListUpdate update(list);
-  listops::AddingSession session(list, [this](const std::string& e) { return EntryThere(e); });
+  listops::AddingSession session(list, PruningRule());
   for (const std::string& path : dialog.Files)
     if (!session.Contains(path)) session.Add(path);
   if (list.Count() > 0) list.SetItemIndex(0);
@@ -137,5 +137,5 @@ void TForm1::AddDropped(const std::vector<std::string>& items) {
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
       [&items](int i) { return items[static_cast<size_t>(i)]; },
-      [this](const std::string& e) { return EntryThere(e); }, extras_.formats);
+      PruningRule(), extras_.formats);
 }

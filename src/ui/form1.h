@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "list/list_routines.h"
 #include "system/ahead.h"
 #include "system/busy.h"
 #include "system/folder_watch.h"
@@ -112,6 +113,9 @@ class TForm1 : public Window {
   // The settings file was there and could not be read: nothing of this run
   // may be written over it.
   bool settings_unread_ = false;
+  // This run knows the settings file's contents: it read the file at the
+  // start, or has written it. A file that appears otherwise is not its own.
+  bool settings_known_ = false;
 
   const FormConfig& Config() const { return config_; }
   std::wstring SettingsPath() const;
@@ -144,6 +148,7 @@ class TForm1 : public Window {
   // volume is not there now (a USB drive not yet plugged in, a share not yet
   // reached), so that it is still listed when the volume comes.
   bool EntryThere(const std::string& entry) const;
+  listops::Pruning PruningRule() const;
   void CleanList();
   // The entry a step takes, made current; the preview is the caller's.
   std::string SelectNext();

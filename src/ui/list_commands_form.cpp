@@ -6,7 +6,7 @@
 #include "ui/form1.h"
 
 void TForm1::RemovePlaceholder() {
-  listops::RemovePlaceholder(ListBox1);
+  listops::RemovePlaceholder(ListBox1, SystemWallpaperPath());
 }
 
 std::string TForm1::FileOf(const std::string& entry) const {
@@ -17,8 +17,12 @@ bool TForm1::EntryThere(const std::string& entry) const {
   return files::Probe(FileOf(entry)) != files::Presence::kMissing;
 }
 
+listops::Pruning TForm1::PruningRule() const {
+  return {[this](const std::string& entry) { return EntryThere(entry); }, SystemWallpaperPath()};
+}
+
 void TForm1::CleanList() {
-  listops::CleanList(ListBox1, [this](const std::string& entry) { return EntryThere(entry); });
+  listops::CleanList(ListBox1, PruningRule());
 }
 
 std::string TForm1::SelectStep(const std::function<int(int current, int count)>& step) {

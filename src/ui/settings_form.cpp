@@ -1,5 +1,6 @@
 // Loading and saving the options and the list of the main window.
 #include <cstdint>
+#include <optional>
 
 #include "list/list_routines.h"
 #include "platform/application.h"
@@ -15,10 +16,57 @@ int16_t Low16(int v) {
   return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
 }
 
-std::string SaveFailedText(const std::string& path, const std::string& reason) {
-  return "Не удалось сохранить настройки и список в файл\r\n" + path + "\r\n\r\n" + reason +
-         "\r\n\r\n\"Повтор\" - попробовать ещё раз (например, сняв с файла атрибут \"только "
-         "чтение\"); \"Отмена\" - выйти без сохранения.";
+// Why a save failed, in the user's words, and what may help before a retry.
+struct SaveFailure {
+  std::string reason, remedy;
+};
+
+SaveFailure Explained(const std::wstring& path, const FileError* e) {
+  const unsigned long code = e ? e->code : 0;
+  const std::string system = e ? e->reason : "";
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return {"Диск заполнен: на нём не осталось места для файла.", "освободив место на диске"};
+    case ERROR_WRITE_PROTECT:
+      return {"Диск защищён от записи.", "сняв защиту от записи"};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {"Файл занят другой программой.", "закрыв её"};
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NET_NAME:
+      return {"Папка или диск недоступны (" + system + ").",
+              "подключив накопитель или сетевую папку"};
+    case ERROR_ACCESS_DENIED: {
+      const DWORD attrs = GetFileAttributesW(files::SystemForm(path).c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY))
+        return {"Файл доступен только для чтения (" + system + ").",
+                "сняв с файла атрибут \"только чтение\""};
+      return {"Нет доступа к файлу или его папке (" + system + ").",
+              "дав права на запись в папку программы"};
+    }
+    default:
+      return {system.empty() ? "Неизвестная ошибка." : system, ""};
+  }
+}
+
+std::string SaveFailedText(const std::wstring& path, const FileError* e) {
+  const SaveFailure f = Explained(path, e);
+  return "Не удалось сохранить настройки и список в файл\r\n" + FromWide(path) + "\r\n\r\n" +
+         f.reason + "\r\n\r\n\"Повтор\" - попробовать ещё раз" +
+         (f.remedy.empty() ? "" : " (например, " + f.remedy + ")") +
+         "; \"Отмена\" - выйти без сохранения.";
+}
+
+std::string AppearedText(const std::wstring& path) {
+  return "Файл настроек\r\n" + FromWide(path) +
+         "\r\nпоявился уже после запуска программы, и его содержимое ей не известно, поэтому "
+         "список и настройки этого сеанса в него не записаны.";
 }
 }  // namespace
 
@@ -30,9 +78,7 @@ void TForm1::WriteSettings(TIniFile& ini) {
   ini.WriteBool(kOptions, "RunWithWin", CheckBox1.Checked());
   ini.WriteBool(kOptions, "Sort", CheckBox2.Checked());
   ini.WriteBool(kOptions, "Work", Working);
-  LastIndex = ListBox1.ItemIndex();
   ini.WriteInteger(kOptions, "LastWallp", LastIndex);
-  CleanList();
   SaveListToIni(kFileListSection, ListBox1, unicode_);
 }
 
@@ -45,29 +91,37 @@ void TForm1::SaveSettingsOrAsk() {
 }
 
 // Unasked, a failed save is silent; the file on disk is still the previous
-// whole one. Asked, a retry writes the same prepared contents again.
+// whole one. Asked, it says why and offers a retry.
 void TForm1::SaveSettingsFile(bool ask) {
   // A file this run could not read keeps what it holds: this run's changes
   // are worth less than the list it may hold.
   if (settings_unread_) return;
   const std::wstring path = SettingsPath();
-  TIniFile ini(path);
-  bool written = false;  // into the object; a retry then only writes the file
+  // Nor is a file written over that came after the start (moved back, put
+  // back by a sync client): its list never reached this run.
+  if (!settings_known_ && files::FileExists(path)) {
+    if (ask) Application::Get().Box(AppearedText(path), kAppTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // The index is the one from before the pruning.
+  LastIndex = ListBox1.ItemIndex();
+  CleanList();
   for (;;) {
-    std::string reason;
+    std::optional<FileError> failure;
     try {
-      if (!written) WriteSettings(ini);
-      written = true;
+      // Every try takes the file as it is now, so a retry once the medium is
+      // back keeps what the file holds, and an edit made between two tries.
+      TIniFile ini(path);
+      WriteSettings(ini);
       ini.UpdateFile();
+      settings_known_ = true;
       return;
     } catch (const FileError& e) {
-      reason = e.reason;
-    } catch (const std::exception& e) {
-      reason = e.what();
+      failure = e;
     } catch (...) {
     }
-    if (!ask || Application::Get().Box(SaveFailedText(FromWide(path), reason), kAppTitle,
-                                       MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+    if (!ask || Application::Get().Box(SaveFailedText(path, failure ? &*failure : nullptr),
+                                       kAppTitle, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return;
   }
 }
@@ -82,13 +136,17 @@ constexpr DWORD kHeldFileRetryMs = 200;
 void TForm1::LoadSettings() {
   const std::wstring path = SettingsPath();
   if (!files::FileExists(path)) return;
+  settings_known_ = true;
   TIniFile ini(path);
   for (const DWORD start = GetTickCount();;) {
     try {
       ini.Read();
       break;
     } catch (const FileError& e) {
-      if (!files::FileExists(path)) return;  // gone meanwhile: as if never there
+      if (!files::FileExists(path)) {  // gone meanwhile: as if never there
+        settings_known_ = false;
+        return;
+      }
       if (GetTickCount() - start >= kHeldFileWaitMs) {
         settings_unread_ = true;
         ShowNotice("Файл настроек не прочитан (" + e.reason +

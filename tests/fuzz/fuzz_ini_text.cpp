@@ -1,6 +1,5 @@
 // The settings file's text engine on any bytes: parsing keeps every line byte for
-// byte (line ends come back as CR LF, as the profile functions write them), and a
-// written value reads back.
+// byte, its line end included, and a written value reads back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,16 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (A byte-order mark is dropped once on reading, so a second one that opened the
   // file only goes on the next read.)
   if (!once.starts_with("\xEF\xBB\xBF") && IniText::Parse(once).Serialize() != once) std::abort();
-  // A file with CR LF line ends throughout, and no byte-order mark, comes back as
-  // it was. (One that opens with a UTF-16 mark is text of another kind.)
-  bool plain = bytes.empty() || bytes.ends_with("\r\n");
-  for (size_t i = 0; plain && i < bytes.size(); ++i)
-    if ((bytes[i] == '\r') != (i + 1 < bytes.size() && bytes[i + 1] == '\n') ||
-        (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ||
-        (bytes[i] == '\r' && i + 2 < bytes.size() && bytes[i + 2] == '\r'))
-      plain = false;
-  if (plain && !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") &&
-      !bytes.starts_with("\xFE\xFF") && once != bytes)
+  // Any 8-bit or UTF-8 file comes back as it was, whatever its line ends. (One
+  // that opens with a UTF-16 mark is text of another kind.)
+  if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") && once != bytes)
     std::abort();
 
   // A value in a section that may or may not exist, under a key that may be there.

@@ -14,18 +14,21 @@ using Strings = std::vector<std::string>;
 
 // The drop as a plain loop: a full membership scan and a full pruning pass for
 // every item. The fast drop must leave the list exactly as this does.
-void PlainDrop(StringList& list, const Strings& paths, const listops::FileExistsFn& exists) {
+void PlainDrop(StringList& list, const Strings& paths, const listops::Pruning& pruning) {
   for (const std::string& p : paths) {
     if (listops::AcceptedForDrop(p) && !ListContains(p, list)) list.Add(p);
-    listops::CleanList(list, exists);
+    listops::CleanList(list, pruning);
   }
 }
 
-void FastDrop(StringList& list, const Strings& paths, const listops::FileExistsFn& exists) {
+void FastDrop(StringList& list, const Strings& paths, const listops::Pruning& pruning) {
   listops::DropFiles(
       list, static_cast<int>(paths.size()), [&](int i) { return paths[static_cast<size_t>(i)]; },
-      exists);
+      pruning);
 }
+
+// The placeholder's path in these tests.
+constexpr char kPlaceholder[] = "C:\\d0\\wallpaper1.bmp";
 
 VectorStringList MakeList(const Strings& items, bool sorted) {
   VectorStringList l;
@@ -41,9 +44,10 @@ VectorStringList MakeList(const Strings& items, bool sorted) {
 
 TEST(Drop, TheCasesThatMatter) {
   std::set<std::string> files = {"C:\\p\\a.JPG", "C:\\p\\c.Html", "C:\\p\\b.png",
-                                 "C:\\p\\x.bmp", "C:\\0.gif",     "C:\\p\\Фото.jpg"};
-  auto exists = [&](const std::string& p) { return files.count(p) > 0; };
+                                 "C:\\p\\x.bmp", "C:\\0.gif",     "C:\\p\\Фото.jpg",
+                                 "D:\\Photos\\Wallpaper1.bmp"};
   const std::string sys = "C:\\Users\\u\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP";
+  const listops::Pruning exists{[&](const std::string& p) { return files.count(p) > 0; }, sys};
   struct Case {
     const char* name;
     Strings list;
@@ -63,6 +67,11 @@ TEST(Drop, TheCasesThatMatter) {
        {"C:\\p\\x.bmp"}},
       {"system entry stays first unsorted", {sys}, false, {"C:\\p\\x.bmp"}, {sys, "C:\\p\\x.bmp"}},
       {"a file sorting before it pushes it out", {sys}, true, {"C:\\0.gif"}, {"C:\\0.gif"}},
+      {"a picture of the user's named like the placeholder",
+       {"C:\\p\\x.bmp"},
+       false,
+       {"D:\\Photos\\Wallpaper1.bmp"},
+       {"C:\\p\\x.bmp", "D:\\Photos\\Wallpaper1.bmp"}},
       {"only dot in a folder", {}, false, {"C:\\pics.jpg\\sea"}, {}},
       {"a folder named like a picture, not first",
        {"C:\\p\\x.bmp"},
@@ -105,8 +114,8 @@ TEST(Drop, PngAndWebpAreTakenOnlyWhenTurnedOn) {
     EXPECT_EQ(listops::AcceptedForDrop(c.path, c.extra), c.taken) << c.path;
     VectorStringList list;
     listops::DropFiles(
-        list, 1, [&](int) { return std::string(c.path); }, [](const std::string&) { return true; },
-        c.extra);
+        list, 1, [&](int) { return std::string(c.path); },
+        {[](const std::string&) { return true; }, kPlaceholder}, c.extra);
     EXPECT_EQ(list.Count(), c.taken ? 1 : 0) << c.path;
   }
 }
@@ -125,7 +134,9 @@ TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
     std::set<std::string> files;
     for (int i = 0; i < 30; ++i)
       if (rng() % 3) files.insert(random_path());
-    auto exists = [&](const std::string& p) { return files.count(p) > 0; };
+    // Pictures named like the placeholder in other folders are pictures.
+    const listops::Pruning exists{[&](const std::string& p) { return files.count(p) > 0; },
+                                  kPlaceholder};
     Strings list, drop;
     for (int i = static_cast<int>(rng() % 8); i > 0; --i) list.push_back(random_path());
     for (int i = static_cast<int>(rng() % 10); i > 0; --i) drop.push_back(random_path());
@@ -142,10 +153,11 @@ TEST(Drop, EachEntrysFileIsQueriedOncePerDrop) {
   for (int i = 0; i < 200; ++i) list.push_back("C:\\l\\" + std::to_string(i) + ".jpg");
   VectorStringList l = MakeList(list, false);
   int queries = 0;
-  listops::AddingSession session(l, [&](const std::string&) {
-    ++queries;
-    return true;
-  });
+  listops::AddingSession session(l, {[&](const std::string&) {
+                                       ++queries;
+                                       return true;
+                                     },
+                                     kPlaceholder});
   for (int i = 0; i < 50; ++i) {
     std::string p = "C:\\d\\" + std::to_string(i) + ".bmp";
     if (!session.Contains(p)) session.Add(p);

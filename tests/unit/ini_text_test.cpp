@@ -79,16 +79,51 @@ TEST(IniTextWrite, KeepsWhatItDoesNotChange) {
   ini.EraseSection("FileList");
   ini.WriteString("FileList", "0", "new");
   EXPECT_EQ(ini.Serialize(),
-            "; hand-written comment\r\n"
-            "[options]\r\n"
-            "Interval=60\r\n"
-            "Custom=keep me\r\n"
-            "Work=1\r\n"
-            "\r\n"
-            "[Mine]\r\n"
-            "x = 1 \r\n"
-            "[FileList]\r\n"
-            "0=new\r\n");
+            "; hand-written comment\n"
+            "[options]\n"
+            "Interval=60\n"
+            "Custom=keep me\n"
+            "Work=1\n"
+            "\n"
+            "[Mine]\n"
+            "x = 1 \n"
+            "[FileList]\n"
+            "0=new\n");
+}
+
+TEST(IniTextWrite, LinesKeepTheirEndsAndNewOnesTakeTheFilesOwn) {
+  struct Case {
+    const char* name;
+    std::string file, want;
+  } cases[] = {
+      {"a new file", "", "[OPTIONS]\r\nWork=1\r\n[FileList]\r\n0=new\r\n"},
+      {"LF only", "[OPTIONS]\nWork=0\n", "[OPTIONS]\nWork=1\n[FileList]\n0=new\n"},
+      {"CR only", "[OPTIONS]\rWork=0\r", "[OPTIONS]\rWork=1\r[FileList]\r0=new\r"},
+      {"mixed: the most common end", "; a\n[OPTIONS]\r\nWork=0\r\n[Mine]\nx\r\n\r\n\n",
+       "; a\n[OPTIONS]\r\nWork=1\r\n[Mine]\nx\r\n\r\n\n[FileList]\r\n0=new\r\n"},
+      {"a last line without its end", "[OPTIONS]\nWork=0",
+       "[OPTIONS]\nWork=1\n[FileList]\n0=new\n"},
+      {"an untouched last line without its end", "[FileList]\n0=x\n[Mine]\nx=1",
+       "[Mine]\nx=1\n[OPTIONS]\nWork=1\n[FileList]\n0=new\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniText ini = IniText::Parse(c.file);
+    EXPECT_EQ(ini.Serialize(), c.file) << "read and written back unchanged";
+    ini.WriteString("OPTIONS", "Work", "1");
+    ini.EraseSection("FileList");
+    ini.WriteString("FileList", "0", "new");
+    EXPECT_EQ(ini.Serialize(), c.want);
+  }
+}
+
+TEST(IniTextRead, NumberedKeysInTheOrderOfTheirNumbers) {
+  const IniText ini = IniText::Parse(
+      "[FileList]\r\n10=j\r\n2=b\r\nname=x\r\n0=a\r\n-1=m\r\n02=c\r\n 5 = e\r\n2=dup\r\n"
+      "99999999999999999999=z\r\n3x=y\r\n=v\r\n[Other]\r\n1=o\r\n");
+  EXPECT_EQ(ini.NumberedKeys("filelist"),
+            (std::vector<std::string>{"0", "2", "02", "5", "10", "99999999999999999999"}));
+  EXPECT_TRUE(ini.NumberedKeys("Missing").empty());
 }
 
 TEST(IniTextWrite, AByteOrderMarkIsKeptSoTheFirstLineKeepsItsMeaning) {
@@ -144,7 +179,7 @@ TEST(IniTextUtf16, IsReadAndWrittenBackInItsOwnEncoding) {
   // (Kept out of the assertions, whose own text is code page 1251.)
   const std::string name = U8(u8"名前"), value = U8(u8"値"), entry = U8(u8"C:\\фото\\a.jpg");
   const std::string as_written =
-      Utf16File(U8(u8"; 壁纸 settings\r\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
+      Utf16File(U8(u8"; 壁纸 settings\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
                    u8"名前 = 値 \r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n"));
   EXPECT_EQ(ini.ReadString("Mine", name, ""), value);
   EXPECT_EQ(ini.ReadString("FileList", "0", ""), entry);
@@ -154,7 +189,7 @@ TEST(IniTextUtf16, IsReadAndWrittenBackInItsOwnEncoding) {
   ini.EraseSection("FileList");
   ini.WriteString("FileList", "0", U8(u8"D:\\б.bmp"));
   const std::string changed =
-      Utf16File(U8(u8"; 壁纸 settings\r\n[OPTIONS]\r\nInterval=60\r\n[Mine]\r\n"
+      Utf16File(U8(u8"; 壁纸 settings\n[OPTIONS]\r\nInterval=60\r\n[Mine]\r\n"
                    u8"名前 = 値 \r\n[FileList]\r\n0=D:\\б.bmp\r\n"));
   EXPECT_EQ(ini.Serialize(), changed);
 }
@@ -166,11 +201,9 @@ TEST(IniTextEncodings, EachIsReadAndWrittenBackInItsOwnEncodingOnlyChangesDiffer
       U8(u8"; мои настройки 壁纸\n[OPTIONS]\r\nInterval=30\r\n[Mine]\r\n"
          u8"名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
   const std::string changed =
-      U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=60\r\n"
+      U8(u8"; мои настройки 壁纸\n[OPTIONS]\r\nInterval=60\r\n"
          u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=D:\\б.bmp\r\n");
-  const std::string as_read =
-      U8(u8"; мои настройки 壁纸\r\n[OPTIONS]\r\nInterval=30\r\n"
-         u8"[Mine]\r\n名前=値\r\n[FileList]\r\n0=C:\\фото\\a.jpg\r\n");
+  const std::string& as_read = text;
   using E = IniText::Encoding;
   struct Case {
     E encoding;

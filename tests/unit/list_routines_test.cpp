@@ -35,51 +35,60 @@ TEST(ListContains, CaseInsensitiveByUpperCaseCyr) {
   EXPECT_FALSE(ListContains("c:\\pics\\a.JP", l));
 }
 
+namespace {
+constexpr char kPlaceholder[] = "C:\\Users\\x\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP";
+}  // namespace
+
 TEST(CleanList, PrunesFromTheSecondEntryOn) {
   FakeFs fs;
-  fs.files = {"D:\\d.jpg", "E:\\x\\wallpaper1.bmp"};
-  // A, B, C and F missing; D exists; E exists but is a system wallpaper entry.
-  VectorStringList l(
-      {"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp", "F:\\f.jpg"});
-  CleanList(l, fs.fn());
-  EXPECT_EQ(Items(l), (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg"}));
-  EXPECT_EQ(fs.queries, 5);  // each examined entry exactly once, the first never
+  fs.files = {"D:\\d.jpg", "E:\\x\\wallpaper1.bmp",
+              "c:\\users\\x\\appdata\\local\\microsoft\\Wallpaper1.bmp"};
+  // A, B, C and F missing; D exists; so does E, a picture of the user's named
+  // like the placeholder; the placeholder itself, in another letter case, goes.
+  VectorStringList l({"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp",
+                      "c:\\users\\x\\appdata\\local\\microsoft\\Wallpaper1.bmp", "F:\\f.jpg"});
+  CleanList(l, {fs.fn(), kPlaceholder});
+  EXPECT_EQ(Items(l), (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp"}));
+  EXPECT_EQ(fs.queries, 6);  // each examined entry exactly once, the first never
 }
 
 TEST(CleanList, EdgeCases) {
   FakeFs fs;
   fs.files = {"c:\\ok.jpg"};
   VectorStringList one({"c:\\missing.jpg"});
-  CleanList(one, fs.fn());
+  CleanList(one, {fs.fn(), kPlaceholder});
   EXPECT_EQ(one.Count(), 1);
 
-  // Folders and empty entries are not files; a system wallpaper first stays.
-  VectorStringList l({"C:\\Users\\x\\WallPaper1.BMP", "", "c:\\folder.jpg", "c:\\ok.jpg",
-                      "c:\\dir\\WALLPAPER1.bmp"});
-  fs.files.insert("c:\\dir\\WALLPAPER1.bmp");
-  CleanList(l, fs.fn());
-  EXPECT_EQ(Items(l), (std::vector<std::string>{"C:\\Users\\x\\WallPaper1.BMP", "c:\\ok.jpg"}));
+  // Folders and empty entries are not files; the placeholder first stays.
+  VectorStringList l({kPlaceholder, "", "c:\\folder.jpg", "c:\\ok.jpg", kPlaceholder});
+  fs.files.insert(kPlaceholder);
+  CleanList(l, {fs.fn(), kPlaceholder});
+  EXPECT_EQ(Items(l), (std::vector<std::string>{kPlaceholder, "c:\\ok.jpg"}));
 
   // A failure ends the pass silently, keeping the removals so far.
   VectorStringList f({"a", "b", "c", "d"});
   int calls = 0;
-  CleanList(f, [&](const std::string&) -> bool {
-    if (++calls == 2) throw std::runtime_error("io");
-    return false;
-  });
+  CleanList(f, {[&](const std::string&) -> bool {
+                  if (++calls == 2) throw std::runtime_error("io");
+                  return false;
+                },
+                kPlaceholder});
   EXPECT_EQ(Items(f), (std::vector<std::string>{"a", "c", "d"}));
 }
 
-TEST(RemovePlaceholder, OnlyALoneSystemWallpaperEntry) {
-  VectorStringList lone({"D:\\Photos\\Wallpaper1.bmp"});
-  RemovePlaceholder(lone);
+TEST(RemovePlaceholder, OnlyTheLonePlaceholderItself) {
+  VectorStringList lone({"c:\\USERS\\x\\AppData\\Local\\Microsoft\\wallpaper1.bmp"});
+  RemovePlaceholder(lone, kPlaceholder);
   EXPECT_EQ(lone.Count(), 0);
-  VectorStringList two({"D:\\Wallpaper1.bmp", "E:\\WALLPAPER1.BMP"});
-  RemovePlaceholder(two);
+  VectorStringList two({kPlaceholder, kPlaceholder});
+  RemovePlaceholder(two, kPlaceholder);
   EXPECT_EQ(two.Count(), 2);
-  VectorStringList other({"D:\\Wallpaper2.bmp"});
-  RemovePlaceholder(other);
-  EXPECT_EQ(other.Count(), 1);
+  // A picture of the user's that shares the placeholder's name is a picture.
+  for (const char* other : {"D:\\Photos\\Wallpaper1.bmp", "D:\\Wallpaper2.bmp"}) {
+    VectorStringList l({other});
+    RemovePlaceholder(l, kPlaceholder);
+    EXPECT_EQ(l.Count(), 1) << other;
+  }
 }
 
 TEST(ReverseList, ReversesAndLeavesFirstCurrentUnmarked) {

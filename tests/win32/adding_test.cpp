@@ -94,12 +94,23 @@ TEST_F(Adding, DropsOntoTheSystemWallpaperEntry) {
   Drop({late});
   EXPECT_EQ(Entries(), (Strings{sys, late})) << "unsorted: it stays first";
 
-  // Any WALLPAPER1.BMP is a system wallpaper entry; this one sorts after `early`.
-  const std::string late_sys = dir / "zz\\WALLPAPER1.BMP";
+  // The placeholder where it sorts after `early`.
+  form->SysWallpaperDir = dir / "zz";
+  const std::string late_sys = form->SystemWallpaperPath();
   form->ListBox1.Assign({late_sys});
   form->CheckBox2.SetChecked(true);  // sorted
   Drop({early});
   EXPECT_EQ(Entries(), Strings{early}) << "sorted before it, the pruning pass removes it";
+
+  // A picture of the user's that only shares the placeholder's name is kept,
+  // and a list of it alone is no placeholder to drop at a close.
+  CreateDirectoryA((dir / "a").c_str(), nullptr);
+  const std::string own = Pic("a\\Wallpaper1.bmp");
+  Drop({own});
+  EXPECT_EQ(Entries(), (Strings{early, own}));
+  form->ListBox1.Assign({own});
+  form->Close();
+  EXPECT_NE(ReadIni().find("[FileList]\r\n0=" + own + "\r\n"), std::string::npos) << ReadIni();
 }
 
 TEST_F(Adding, TheDialogAddsWhatTheListLacksAndMakesTheFirstCurrent) {

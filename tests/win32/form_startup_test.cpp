@@ -102,26 +102,50 @@ TEST_F(SettingsLoad, SortWordLeavesTheBoxAndOtherOptionsApply) {
   EXPECT_EQ(form->ComboBox1.ItemIndex(), 2);
 }
 
-TEST_F(SettingsLoad, FileListStopsAtTheFirstGapOrEmptyValue) {
-  std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n3=" + c + "\r\n");
-  Start();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
-  form.reset();
-  mutex = testutil::UniqueName("VM_TEST");
-  WriteIni("[FileList]\r\n0=" + a + "\r\n1=\r\n2=" + c + "\r\n");
-  Start();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{a}));
+TEST_F(SettingsLoad, FileListIsWhateverTheSectionHoldsAndIsSavedNumberedAnew) {
+  // Hand edits leave gaps, empty values and other numberings; stopping at the
+  // first of them lost everything after it at the next save.
+  const std::string a = Pic("a.jpg"), b = Pic("b.jpg"), c = Pic("c.jpg"), d = Pic("d.jpg");
+  struct Case {
+    const char* name;
+    std::string section;
+  } cases[] = {
+      {"a gap", "0=" + a + "\r\n1=" + b + "\r\n3=" + c + "\r\n4=" + d + "\r\n"},
+      {"an empty value", "0=" + a + "\r\n1=\r\n2=" + b + "\r\n3=" + c + "\r\n4=" + d + "\r\n"},
+      {"numbered from 1", "1=" + a + "\r\n2=" + b + "\r\n3=" + c + "\r\n4=" + d + "\r\n"},
+      {"out of order, leading zeros, other keys",
+       "10=" + d + "\r\nnote=x\r\n02=" + b + "\r\n-1=" + a + "x\r\n0=" + a + "\r\n3=" + c + "\r\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni("[FileList]\r\n" + k.section);
+    Start();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{a, b, c, d}));
+    form->Close();
+    EXPECT_NE(ReadIni().find("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + c + "\r\n3=" + d +
+                             "\r\n"),
+              std::string::npos)
+        << ReadIni();
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
 }
 
 TEST_F(SettingsLoad, CleansTheListButKeepsTheFirstEntry) {
   std::string d = Pic("d.jpg");
+  // A picture of the user's named like the placeholder is a picture.
   std::string e = Pic("wallpaper1.bmp");
   const std::string gone = dir / "gone.jpg";
+  const std::string placeholder = GetLocalAppDataDir() + "\\Microsoft\\wallpaper1.BMP";
+  CreateDirectoryA((GetLocalAppDataDir() + "\\Microsoft").c_str(), nullptr);
+  const bool had = testutil::Exists(placeholder);
+  if (!had) testutil::WriteBytes(placeholder, "x");
   WriteIni("[FileList]\r\n0=A:\\a.jpg\r\n1=" + gone + "\r\n2=C:\\c.jpg\r\n3=" + d + "\r\n4=" + e +
-           "\r\n5=" + dir.path() + "\\f.jpg\r\n");
+           "\r\n5=" + dir.path() + "\\f.jpg\r\n6=" + placeholder + "\r\n");
   Start();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"A:\\a.jpg", d}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A:\\a.jpg", d, e}));
+  if (!had) DeleteFileA(placeholder.c_str());
 }
 
 TEST_F(SettingsLoad, AnEntryWhoseVolumeIsNotThereIsKeptAndSteppedOver) {

@@ -151,7 +151,7 @@ TEST_F(ListFiles, RestoreWithNothingToRestore) {
 
   for (const std::string& ini :
        {std::string("[OPTIONS]\r\nSort=0\r\n"), std::string("[FileList]\r\n"),
-        std::string("[FileList]\r\n0=\r\n1=x\r\n")}) {
+        std::string("[FileList]\r\n0=\r\n2=\r\nname=x\r\n")}) {
     WriteIni(ini);
     boxes.clear();
     Click(form->Button10);
