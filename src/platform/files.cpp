@@ -361,23 +361,24 @@ void ReplaceWith(const std::wstring& path, std::string_view data) {
   ScopedHandle f(CreateTemp(target, temp));
   if (!f) throw Failure<FileCreateError>("Cannot create file", target, GetLastError());
   size_t done = 0;
-  bool ok = true;
-  while (ok && done < data.size()) {
+  DWORD err = 0;
+  while (!err && done < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
     DWORD put = 0;
-    ok = WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr) && put == chunk;
+    if (!WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr))
+      err = GetLastError();
+    else if (put != chunk)
+      err = ERROR_DISK_FULL;  // a short write without an error: no room left
     done += put;
   }
-  ok = ok && FlushFileBuffers(f.Get());
-  // A short write without an error is a full disk (WriteFile's own word for it).
-  const DWORD write_err = ok ? 0 : GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+  if (!err && !FlushFileBuffers(f.Get())) err = GetLastError();
   f.Reset();  // closed before it is renamed into place
-  if (!ok) {
+  if (err) {
     DeleteFileW(SystemForm(temp).c_str());
-    throw WriteError("Stream write error", SystemErrorText(write_err), write_err);
+    throw WriteError("Stream write error", SystemErrorText(err), err);
   }
   if (!PutInPlace(temp, target)) {
-    DWORD err = GetLastError();
+    err = GetLastError();
     DeleteFileW(SystemForm(temp).c_str());
     throw Failure<FileCreateError>("Cannot create file", target, err);
   }

@@ -146,6 +146,8 @@ RECT ChangedArea(const RECT& r, const std::vector<uint32_t>& a, const std::vecto
 
 // Runs a Unix shell command line and waits for it; whether it exited with 0.
 bool Unix(const std::string& command);
+// Where Wine keeps an existing file or folder on the host, quoted for the shell.
+std::string UnixQuoted(const std::string& dos_path);
 // Runs xdotool with `args` (real input through the X server) and waits for it.
 bool Xdotool(const std::string& args);
 

@@ -52,6 +52,53 @@ TEST_F(AutoChange, StartAndStop) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(AutoChange, AnIntervalTypedBeyondItsRangeIsShownRunAndSavedAsTheNearerBound) {
+  std::string a = Pic("a.bmp"), b = Pic("b.bmp");
+  WriteIni(FileList({a, b}));
+  Start();
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* shown;
+    UINT ms;  // the auto-change's interval; 0: refused as zero
+  } cases[] = {
+      {L"7200", L"3 600", 3600000},  {L"99999999999", L"3 600", 3600000},
+      {L"25", L"25", 25000},         {L"-5", L"0", 0},
+      {L"abc", L"25", 25000},  // not a number: the last position
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FromWide(c.typed));
+    boxes.clear();
+    SetWindowTextW(form->Edit1.Handle(), c.typed);
+    // Leaving the box puts the value used in it.
+    SendMessageW(GetParent(form->Edit1.Handle()), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(form->Edit1.Handle()), EN_KILLFOCUS),
+                 reinterpret_cast<LPARAM>(form->Edit1.Handle()));
+    wchar_t text[32] = L"";
+    GetWindowTextW(form->Edit1.Handle(), text, 32);
+    // The box groups digits as the system does; compare the digits alone.
+    std::wstring digits, want;
+    for (const wchar_t* w = text; *w; ++w)
+      if (iswdigit(*w)) digits += *w;
+    for (const wchar_t* w = c.shown; *w; ++w)
+      if (iswdigit(*w)) want += *w;
+    EXPECT_EQ(FromWide(digits), FromWide(want));
+    form->SpeedButton3Click();
+    if (c.ms == 0) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Выберите числовое значение больше нуля!");
+      EXPECT_FALSE(form->Working);
+      form->UpDown1.SetPosition(25);
+      continue;
+    }
+    EXPECT_TRUE(form->Working);
+    EXPECT_EQ(form->Timer1.Interval(), c.ms);
+    form->SpeedButton3Click();  // stopped for the next case
+  }
+  SetWindowTextW(form->Edit1.Handle(), L"7200");
+  form->Close();  // the save reads the box as the start does
+  EXPECT_NE(ReadIni().find("Interval=3600\r\n"), std::string::npos) << ReadIni();
+}
+
 TEST_F(AutoChange, TicksAndStepsMoveTheCurrentEntry) {
   std::string a = Pic("a.bmp"), b = Pic("b.bmp"), c = Pic("c.bmp");
   WriteIni(FileList({a, b, c}));

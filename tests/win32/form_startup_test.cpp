@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window, in-process.
 #include "form_fixture.h"
+#include "process_util.h"
 
 #include "system/startup_utils.h"
 
@@ -347,8 +348,8 @@ TEST_F(Shutdown, AFailedSaveAtACloseAsksAndRetriesButTheSessionsEndStaysSilent) 
     EXPECT_EQ(boxes[0].caption, "Veldmuro");
     EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_RETRYCANCEL | MB_ICONWARNING));
     EXPECT_NE(boxes[0].text.find(Ini()), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find(SystemErrorText(ERROR_ACCESS_DENIED)), std::string::npos)
-        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("только для чтения"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("атрибут \"только чтение\""), std::string::npos) << boxes[0].text;
     const std::string now = ReadIni();
     EXPECT_EQ(now.find("Interval=77\r\n") != std::string::npos, c.saved) << now;
     if (!c.saved) {
@@ -373,6 +374,108 @@ TEST_F(Shutdown, AFailedSaveAtACloseAsksAndRetriesButTheSessionsEndStaysSilent) 
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ReadIni(), old);
   SetFileAttributesA(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Shutdown, ASettingsFileThatCameAfterTheStartIsNotWrittenOver) {
+  // Moved away for a moment at the start, then put back by a sync client: its
+  // list never reached this run, and writing this run's over it would lose it.
+  const std::string back = "[OPTIONS]\r\nInterval=9\r\n" + FileList({Pic("b.jpg")});
+  for (const bool session_ends : {false, true}) {
+    SCOPED_TRACE(session_ends ? "the end of the session" : "a close");
+    DeleteFileA(Ini().c_str());
+    mutex = testutil::UniqueName("VM_TEST");
+    boxes.clear();
+    Start("/AUTORUN");
+    form->ListBox1.Add(Pic("a.jpg"));
+    WriteIni(back);
+    if (session_ends) {
+      EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+      EXPECT_TRUE(boxes.empty()) << "the end of a session never waits on a box";
+    } else {
+      form->Close();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].text.find(Ini()), std::string::npos) << boxes[0].text;
+      EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    }
+    EXPECT_EQ(ReadIni(), back);
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
+TEST_F(Shutdown, EachTryOfASaveTakesTheFileAsItIsThen) {
+  // The medium went at the close and came back before "Повтор": the retry
+  // keeps the hand-written [Extras], the file's encoding and an edit made
+  // between the tries.
+  const std::string a = Pic("a.jpg");
+  const std::string mark = "\xEF\xBB\xBF", extras = "[Extras]\r\nShuffle=1\r\n";
+  WriteIni(mark + "[OPTIONS]\r\nInterval=5\r\n" + extras + FileList({a}));
+  Start();
+  ASSERT_EQ(Entries(), (std::vector<std::string>{a}));
+  // Where the file was, something it cannot be written as: a folder.
+  DeleteFileA(Ini().c_str());
+  ASSERT_TRUE(CreateDirectoryA(Ini().c_str(), nullptr));
+  Application::Get().box_hook = [&](std::string_view t, std::string_view cap, UINT f) {
+    boxes.push_back({std::string(t), std::string(cap), f});
+    if (boxes.size() > 1) return IDCANCEL;
+    RemoveDirectoryA(Ini().c_str());
+    WriteIni(mark + "[OPTIONS]\r\nInterval=5\r\n" + extras + "[Mine]\r\nx=1\r\n" + FileList({a}));
+    return IDRETRY;
+  };
+  form->UpDown1.SetPosition(77);
+  form->Close();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(ReadIni(), mark + "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
+                             "Sort=0\r\nWork=0\r\nLastWallp=0\r\n" +
+                             extras + "[Mine]\r\nx=1\r\n" + FileList({a}));
+}
+
+TEST_F(Shutdown, ASettingsFileThatIsALinkStaysOneAndTheFileItNamesIsWritten) {
+  const std::string a = Pic("a.jpg");
+  const std::string synced = dir / "synced";
+  CreateDirectoryA(synced.c_str(), nullptr);
+  const std::string real = synced + "\\veldmuro.ini";
+  testutil::WriteBytes(real, "[OPTIONS]\r\nInterval=5\r\n" + FileList({a}));
+  const std::string link = testutil::UnixQuoted(dir.path()) + "/veldmuro.ini";
+  ASSERT_TRUE(testutil::Unix("ln -s " + testutil::UnixQuoted(real) + " " + link));
+  Start();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a}));
+  form->UpDown1.SetPosition(77);
+  form->Close();
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_NE(testutil::ReadBytes(real).find("Interval=77\r\n"), std::string::npos);
+  EXPECT_TRUE(testutil::Unix("test -L " + link)) << "still a link";
+  // No temporary file was left beside the link or the file.
+  for (const std::string& folder : {dir.path(), synced}) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*.tmp").c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << folder << ": " << found.cFileName;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
+}
+
+TEST_F(Shutdown, AFailedSaveNamesItsRealReason) {
+  // A full disk: a file system of 16 KB, and a list that cannot fit on it.
+  const std::string mount = "/tmp/veld-full-" + std::to_string(GetCurrentProcessId());
+  if (!testutil::Unix("mkdir -p " + mount + " && mount -t tmpfs -o size=16k tmpfs " + mount))
+    GTEST_SKIP() << "no small file system can be mounted here";
+  std::string dos = "Z:" + mount;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  FormConfig config = Config();
+  config.exe_path = WidePath(dos + "\\veldmuro.exe");
+  form = std::make_unique<TForm1>(config);
+  Form1 = form.get();
+  form->Create();
+  for (int i = 0; i < 200; ++i)
+    form->ListBox1.Add(Pic("a-rather-long-name-for-a-picture-of-the-list-" + std::to_string(i) +
+                           "-of-two-hundred.jpg"));
+  answer = IDCANCEL;
+  form->Close();
+  testutil::Unix("umount " + mount + " && rmdir " + mount);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Диск заполнен"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("только чтение"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("Stream"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(Shutdown, ASecondExitCommandWhileTheBoxIsUpOpensNoOther) {
