@@ -29,7 +29,32 @@ size_t RootLength(std::string_view p) {
 }
 }  // namespace
 
+std::string PlainForm(std::string_view path) {
+  if (path.substr(0, 8) == "\\\\?\\UNC\\") return "\\\\" + std::string(path.substr(8));
+  if (path.substr(0, 4) == "\\\\?\\" && HasDrive(path.substr(4))) return std::string(path.substr(4));
+  return std::string(path);
+}
+
+bool NamesDevice(std::string_view path) {
+  if (path.substr(0, 4) == "\\\\.\\") return true;
+  const size_t slash = path.find_last_of("\\/:");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (upper == device) return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
 std::string VolumeRoot(std::string_view path) {
+  if (path.substr(0, 4) == "\\\\?\\") {
+    const std::string plain = PlainForm(path);
+    return plain.substr(0, 4) == "\\\\?\\" ? std::string() : VolumeRoot(plain);
+  }
   if (HasDrive(path)) return std::string(path.substr(0, 2)) + "\\";
   if (!IsUnc(path) || path.substr(0, 4) == "\\\\?\\" || path.substr(0, 4) == "\\\\.\\") return {};
   std::string root(path.substr(0, RootLength(path)));

@@ -14,8 +14,18 @@ namespace paths {
 // \\?\ form is taken as it is, as the system takes it.
 std::string Resolve(std::string_view entry, std::string_view base);
 
-// The root of the volume a full path lies on, "X:\" or "\\server\share\"; ""
-// for any other path.
+// The root of the volume a full path lies on, "X:\" or "\\server\share\"
+// (of the \\?\ forms too); "" for any other path.
 std::string VolumeRoot(std::string_view path);
+
+// A path in the \\?\X:\ or \\?\UNC\ form as the user writes it ("X:\",
+// "\\server\"); any other path as it is. Both forms name one file.
+std::string PlainForm(std::string_view path);
+
+// Whether the path's last name is one that Windows takes for a device, not a
+// file, whatever extension follows it (CON, PRN, AUX, NUL, COM1-COM9,
+// LPT1-LPT9, CONIN$, CONOUT$, in any letter case: "nul.bmp", "Com1 .jpg"), or
+// the path is in the device namespace (\\.\).
+bool NamesDevice(std::string_view path);
 
 }  // namespace paths

@@ -1,22 +1,27 @@
 #include "list/adding.h"
 
+#include "core/path_rules.h"
 #include "core/text.h"
 
 namespace listops {
 
+std::string EntryKey(std::string_view path) {
+  return text::UpperCaseCyr(paths::PlainForm(path));
+}
+
 AddingSession::AddingSession(StringList& list, Pruning pruning)
     : list_(list), pruning_(std::move(pruning)) {
   keys_.reserve(static_cast<size_t>(list.Count()) * 2);
-  for (int i = 0; i < list.Count(); ++i) keys_.insert(text::UpperCaseCyr(list.Get(i)));
+  for (int i = 0; i < list.Count(); ++i) keys_.insert(EntryKey(list.Get(i)));
 }
 
 bool AddingSession::Contains(std::string_view path) const {
-  return keys_.count(text::UpperCaseCyr(path)) > 0;
+  return keys_.count(EntryKey(path)) > 0;
 }
 
 void AddingSession::Add(const std::string& path) {
   list_.Add(path);
-  keys_.insert(text::UpperCaseCyr(path));
+  keys_.insert(EntryKey(path));
   added_.push_back(path);
 }
 
@@ -30,7 +35,7 @@ bool AddingSession::Keep(const std::string& entry) {
 }
 
 void AddingSession::Remove(int index) {
-  auto it = keys_.find(text::UpperCaseCyr(list_.Get(index)));
+  auto it = keys_.find(EntryKey(list_.Get(index)));
   if (it != keys_.end()) keys_.erase(it);
   list_.Delete(index);
 }
@@ -67,6 +72,8 @@ void AddingSession::Prune() {
 }
 
 bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra) {
+  // A device (CON.jpg on Windows 10) would be opened as one, never as a picture.
+  if (paths::NamesDevice(path)) return false;
   const std::string ext = text::UpperCaseCyr(text::ExtractFileExt(path));
   for (const char* ok : {".BMP", ".JPG", ".JPEG", ".GIF", ".HTM", ".HTML"})
     if (ext == ok) return true;

@@ -14,8 +14,11 @@
 
 namespace listops {
 
-// One adding command's view of the list: membership by the UpperCaseCyr form
-// (entries equal but for letter case are one) kept in a set, and pruning passes (what CleanList
+// What makes two entries one: the UpperCaseCyr form of the path as the user
+// writes it, so letter case and the \\?\ form make no other entry.
+std::string EntryKey(std::string_view path);
+
+// One adding command's view of the list: membership by EntryKey kept in a set, and pruning passes (what CleanList
 // does) that after the first one look only at entries that could have changed:
 // the ones added since, and a first entry that an addition pushed down. Each
 // distinct entry's file is queried once per session. Only this session may
@@ -47,7 +50,7 @@ class AddingSession {
 };
 
 // Whether a dropped path has one of the six extensions the list takes, or the
-// extension of a format `extra` turns on.
+// extension of a format `extra` turns on, and names no device.
 bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra = {});
 
 // Whether a file's short (8.3) name, standing in for a long name the code page

@@ -48,6 +48,12 @@ std::wstring PlainForm(const std::wstring& path) {
 }
 }  // namespace
 
+std::wstring UsersForm(const std::wstring& path) {
+  const bool drive = path.size() > 5 && path.rfind(kLongPrefix, 0) == 0 && path[5] == L':' &&
+                     iswalpha(path[4]);
+  return drive || path.rfind(kLongUncPrefix, 0) == 0 ? PlainForm(path) : path;
+}
+
 std::wstring SystemForm(const std::wstring& path) {
   if (path.size() < MAX_PATH || path.rfind(kLongPrefix, 0) == 0) return path;
   DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

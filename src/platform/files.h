@@ -124,6 +124,10 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder,
 // which made a drop of 10,000 files take seconds.
 std::vector<std::wstring> DroppedPaths(void* drop);
 
+// A path in the \\?\X:\ or \\?\UNC\ form as the user writes it; any other as
+// it is.
+std::wstring UsersForm(const std::wstring& path);
+
 // The executable's full path as the system reports the module's file name.
 std::wstring ModulePath();
 

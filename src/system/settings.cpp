@@ -1,5 +1,6 @@
 #include "system/settings.h"
 
+#include "core/path_rules.h"
 #include "platform/files.h"
 
 #include "core/text.h"
@@ -30,7 +31,8 @@ void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntrie
   // one would lose the rest at the next save, which numbers the list anew.
   for (const std::string& key : IniFile->NumberedKeys(section)) {
     const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
-    if (!value) continue;
+    // A device's name (NUL.bmp) is no picture, and opening it would open the device.
+    if (!value || paths::NamesDevice(*value)) continue;
     if (!value->empty()) list.Add(*value);
     if (!unicode || held.empty()) continue;
     if (value->empty())

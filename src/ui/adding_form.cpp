@@ -1,6 +1,7 @@
 // Adding files: the picture dialog and files dropped onto the window.
 #include <algorithm>
 
+#include "core/path_rules.h"
 #include "list/adding.h"
 #include "platform/application.h"
 #include "platform/files.h"
@@ -9,7 +10,9 @@
 // A picture's path in the code page the list holds: the path itself when the
 // page holds it, else the file's short name when it keeps the file's kind;
 // otherwise "" and the file is left out.
-std::string TForm1::PictureName(const std::wstring& path) {
+std::string TForm1::PictureName(const std::wstring& given) {
+  // Listed as the user writes a path: "\\?\C:\a.bmp" is "C:\a.bmp".
+  const std::wstring path = files::UsersForm(given);
   std::string ansi = files::AnsiPath(path);
   if (ansi.empty() || WidePath(ansi) == path) return ansi;
   const size_t dot = path.find_last_of(L".\\:");
@@ -38,7 +41,7 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   ListUpdate update(list);
   listops::AddingSession session(list, PruningRule());
   for (const std::string& path : dialog.Files)
-    if (!session.Contains(path)) session.Add(path);
+    if (!paths::NamesDevice(path) && !session.Contains(path)) session.Add(path);
   if (list.Count() > 0) list.SetItemIndex(0);
 }
 

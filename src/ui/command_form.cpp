@@ -77,9 +77,9 @@ int TForm1::RunCommand(const command::Command& c) {
 
 int TForm1::IndexOf(const std::string& entry) const {
   // The list holds a name once, whatever its letter case, as adding keeps it.
-  const std::string key = text::UpperCaseCyr(entry);
+  const std::string key = listops::EntryKey(entry);
   for (int i = 0; i < ListBox1.Count(); ++i)
-    if (text::UpperCaseCyr(ListBox1.Get(i)) == key) return i;
+    if (listops::EntryKey(ListBox1.Get(i)) == key) return i;
   return -1;
 }
 

@@ -1,5 +1,6 @@
 // The list in and out of plain-text list files, and the restore of the list
 // the settings file keeps.
+#include "core/path_rules.h"
 #include "list/list_routines.h"
 #include "platform/application.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@ void TForm1::Button2Click() {
   // Read first: a file that cannot be opened leaves the list as it is, and the
   // failure goes on to the general error box.
   std::vector<std::string> entries = list_text::Parse(files::ReadAll(OpenDialog1.ChosenPath()));
+  std::erase_if(entries, [](const std::string& e) { return paths::NamesDevice(e); });
   if (!CheckBox3.Checked()) entries.insert(entries.end(), before.begin(), before.end());
   ListBox1.Assign(entries);
 }

@@ -42,9 +42,16 @@ int RunProgram() {
   // Paths as the caller meant them: against its own current folder, which the
   // running copy does not share.
   for (std::wstring& path : command.paths) path = files::FullPath(path);
-  if (command.verb != command::Verb::kNone && hand_over::CopyRuns(kMutexName)) {
+  const bool copy_runs = command.verb != command::Verb::kNone && hand_over::CopyRuns(kMutexName);
+  if (copy_runs) {
     app.Finalize();
     return HandOver(command);
+  }
+  // Nothing runs that could end: starting the program only to end it would
+  // leave it running where a script meant it gone (an /exit at log-off).
+  if (command.verb == command::Verb::kExit) {
+    app.Finalize();
+    return command::kNothingDone;
   }
   FormConfig config;
   config.exe_path = files::ModulePath();

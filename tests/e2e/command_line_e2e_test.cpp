@@ -63,6 +63,15 @@ TEST_F(CommandLineE2E, EachSwitchDrivesTheRunningCopy) {
   EXPECT_TRUE(WaitFor([&] { return ListEntries(list).size() == 3; }));
   EXPECT_EQ(Command(L"/add \"" + WidePath(blue) + L"\""), 1) << "listed already";
   EXPECT_EQ(ListEntries(list), (std::vector<std::string>{red, green, blue}));
+  // Its long form names the same file; a device's name is no picture.
+  EXPECT_EQ(Command(L"/add \"\\\\?\\" + WidePath(blue) + L"\""), 1) << "listed already";
+  for (const wchar_t* device : {L"CON.jpg", L"NUL.bmp", L"COM1.jpg", L"LPT1.gif", L"AUX.bmp"}) {
+    EXPECT_EQ(Command(L"/add \"" + WidePath(dir.path()) + L"\\" + device + L"\""), 1)
+        << FromWide(device);
+    EXPECT_EQ(Command(L"/set \"" + WidePath(dir.path()) + L"\\" + device + L"\""), 1)
+        << FromWide(device);
+  }
+  EXPECT_EQ(ListEntries(list), (std::vector<std::string>{red, green, blue}));
 
   // /set of a picture in a path of 1,000 characters: listed, current, applied.
   const std::string deep = testutil::LongPath(dir.path(), 1000, "deep.bmp");
@@ -115,6 +124,14 @@ TEST_F(CommandLineE2E, ACommandWithNoCopyRunningStartsTheProgramWithIt) {
   EXPECT_EQ(Command(L"/exit"), 0);
   EXPECT_EQ(first.WaitExit(60000), 0);
   EXPECT_NE(testutil::ReadBytes(ini).find("1=" + green), std::string::npos);
+}
+
+TEST_F(CommandLineE2E, ExitWithNoCopyRunningStartsNothing) {
+  testutil::WriteBytes(ini, "[FileList]\r\n0=" + red + "\r\n");
+  const std::string settings = testutil::ReadBytes(ini);
+  EXPECT_EQ(Command(L"/exit"), 1);
+  EXPECT_EQ(Running(), nullptr);
+  EXPECT_EQ(testutil::ReadBytes(ini), settings);
 }
 
 TEST_F(CommandLineE2E, TwentyCopiesAddingAtOnceListEveryFileOnceInOneCopy) {

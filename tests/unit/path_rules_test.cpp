@@ -37,9 +37,37 @@ TEST(PathRules, TheVolumeOfAFullPath) {
       {"\\\\server\\share\\dir\\a.jpg", "\\\\server\\share\\"},
       {"\\\\server\\share", "\\\\server\\share\\"},
       {"\\\\server", ""},
-      {"\\\\?\\C:\\a.jpg", ""},
+      // The long forms lie on the volumes their plain forms name.
+      {"\\\\?\\B:\\a.jpg", "B:\\"},
+      {"\\\\?\\UNC\\server\\share\\a.jpg", "\\\\server\\share\\"},
+      {"\\\\?\\Volume{12}\\a.jpg", ""},
+      {"\\\\.\\C:\\a.jpg", ""},
       {"pics\\a.jpg", ""},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(paths::VolumeRoot(c.path), c.root) << c.path;
+}
+
+TEST(PathRules, TheLongFormsAreThePlainOnes) {
+  struct Case {
+    const char* path;
+    const char* plain;
+  } cases[] = {
+      {"\\\\?\\C:\\pics\\a.bmp", "C:\\pics\\a.bmp"},
+      {"\\\\?\\UNC\\srv\\share\\a.bmp", "\\\\srv\\share\\a.bmp"},
+      {"\\\\?\\Volume{1}\\a.bmp", "\\\\?\\Volume{1}\\a.bmp"},
+      {"C:\\a.bmp", "C:\\a.bmp"},
+      {"\\\\?\\", "\\\\?\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paths::PlainForm(c.path), c.plain) << c.path;
+}
+
+TEST(PathRules, DeviceNamesAreNoFiles) {
+  for (const char* device :
+       {"C:\\pics\\CON.jpg", "nul.bmp", "C:\\p\\Com1.jpg", "LPT9.gif", "C:\\AUX.bmp", "prn",
+        "C:\\p\\con .tar.jpg", "D:conin$.bmp", "\\\\.\\PhysicalDrive0", "\\\\?\\C:\\x\\NUL.bmp"})
+    EXPECT_TRUE(paths::NamesDevice(device)) << device;
+  for (const char* file : {"C:\\pics\\CONSOLE.jpg", "C:\\CON\\a.jpg", "COM0.jpg", "COM10.jpg",
+                           "LPT.bmp", "C:\\p\\xnul.bmp", "C:\\p\\.nul", ""})
+    EXPECT_FALSE(paths::NamesDevice(file)) << file;
 }

@@ -113,6 +113,24 @@ TEST_F(Adding, DropsOntoTheSystemWallpaperEntry) {
   EXPECT_NE(ReadIni().find("[FileList]\r\n0=" + own + "\r\n"), std::string::npos) << ReadIni();
 }
 
+TEST_F(Adding, DeviceNamesAreListedFromNowhere) {
+  // On Windows 10 these names open devices, whatever extension follows.
+  const std::string a = Pic("a.jpg");
+  const Strings devices = {dir / "CON.jpg", dir / "nul.bmp", dir / "COM1.jpg", dir / "LPT1.gif",
+                           dir / "Aux.bmp"};
+  std::string section = "[FileList]\r\n";
+  for (size_t i = 0; i < devices.size(); ++i)
+    section += std::to_string(i) + "=" + devices[i] + "\r\n";
+  WriteIni(section + "9=" + a + "\r\n");
+  Start("/AUTORUN");
+  EXPECT_EQ(Entries(), Strings{a}) << "from the settings file, the first entry too";
+  Drop(devices);
+  EXPECT_EQ(Entries(), Strings{a}) << "dropped";
+  choose = devices;
+  form->Button1Click();
+  EXPECT_EQ(Entries(), Strings{a}) << "chosen in the dialog";
+}
+
 TEST_F(Adding, TheDialogAddsWhatTheListLacksAndMakesTheFirstCurrent) {
   std::string a = Jpeg("a.jpg", 20, 10), b = Jpeg("b.jpg", 30, 10), png = Pic("c.png");
   WriteIni(FileList({a, b}));
