@@ -39,30 +39,13 @@ void IniText::Section::Index(size_t i) {
   if (l.is_key) first_key.try_emplace(FoldName(l.name), i);
 }
 
-namespace {
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF", kUtf16LeMark = "\xFF\xFE",
-                           kUtf16BeMark = "\xFE\xFF";
-}  // namespace
-
 IniText IniText::Parse(std::string_view bytes) {
   // A byte-order mark is not part of the first line; it is written back, so a
   // second mark that follows stays in the line it opens and keeps its meaning.
-  Encoding encoding = Encoding::kAnsi;
-  IniText doc;
-  if (bytes.starts_with(kUtf16LeMark)) {
-    encoding = Encoding::kUtf16Le;
-    doc = ParseText(utf16::LeToUtf8(bytes.substr(2)));
-  } else if (bytes.starts_with(kUtf16BeMark)) {
-    encoding = Encoding::kUtf16Be;
-    doc = ParseText(utf16::BeToUtf8(bytes.substr(2)));
-  } else if (bytes.starts_with(kUtf8Mark)) {
-    encoding = Encoding::kUtf8Marked;
-    doc = ParseText(bytes.substr(3));
-  } else {
-    if (utf16::LooksUtf8(bytes)) encoding = Encoding::kUtf8;
-    doc = ParseText(bytes);
-  }
-  doc.encoding_ = encoding;
+  const utf16::Text text = utf16::TextOf(bytes);
+  IniText doc = ParseText(text.text);
+  doc.encoding_ = text.form;
+  doc.binary_ = text.binary;
   return doc;
 }
 
@@ -147,18 +130,7 @@ std::string IniText::Serialize() const {
     if (s.has_header) put(s.header_raw, s.header_eol);
     for (const Line& l : s.lines) put(l.raw, l.eol);
   }
-  switch (encoding_) {
-    case Encoding::kUtf8Marked:
-      return std::string(kUtf8Mark) + out;
-    case Encoding::kUtf16Le:
-      return std::string(kUtf16LeMark) + utf16::Utf8ToLe(out);
-    case Encoding::kUtf16Be:
-      return std::string(kUtf16BeMark) + utf16::Utf8ToBe(out);
-    case Encoding::kAnsi:
-    case Encoding::kUtf8:
-      break;
-  }
-  return out;
+  return utf16::BytesOf(encoding_, out);
 }
 
 const IniText::Section* IniText::FindSection(std::string_view name) const {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/utf16.h"
+
 class IniText {
  public:
   // Longest value a read gives back; longer values are cut there.
@@ -18,16 +20,20 @@ class IniText {
 
   // How the file's bytes stand for its text. 8-bit text in the system's code
   // page is the file's own form; the others are what editors save.
-  enum class Encoding { kAnsi, kUtf8Marked, kUtf8, kUtf16Le, kUtf16Be };
+  using Encoding = utf16::Form;
 
   IniText() = default;
   // A file that opens with a byte-order mark (UTF-8, UTF-16 LE or BE), or
-  // without one is well-formed UTF-8 beyond ASCII (what Notepad saves), is held
-  // as UTF-8 and written back in its own encoding, so every line nobody
+  // without one is well-formed UTF-8 beyond ASCII (what Notepad saves) or
+  // UTF-16 by its zero bytes, is held as UTF-8 and written back in its own
+  // encoding, so every line nobody
   // changes stays byte for byte; names and values then cross in UTF-8.
   static IniText Parse(std::string_view bytes);
   std::string Serialize() const;
   Encoding TextEncoding() const { return encoding_; }
+  // Zero bytes in what is no UTF-16: no text at all (a damaged or foreign
+  // file), which nothing may be written over.
+  bool Binary() const { return binary_; }
   // Names and values cross in UTF-8, not in the code page.
   bool Unicode() const { return encoding_ != Encoding::kAnsi; }
 
@@ -76,6 +82,7 @@ class IniText {
 
   std::vector<Section> sections_;  // sections_[0]: lines before any header
   Encoding encoding_ = Encoding::kAnsi;
+  bool binary_ = false;
   std::string eol_ = "\r\n";
 };
 

@@ -160,4 +160,63 @@ bool LooksUtf8(std::string_view s) {
   return beyond_ascii;
 }
 
+Order BareOrder(std::string_view bytes) {
+  if (bytes.size() < 2 || bytes.size() % 2) return Order::kNone;
+  const size_t units = bytes.size() / 2;
+  size_t low_zero = 0, high_zero = 0;  // units whose first, or second, byte alone is zero
+  for (size_t i = 0; i < units; ++i) {
+    const bool first = bytes[2 * i] == 0, second = bytes[2 * i + 1] == 0;
+    if (first && second) {
+      return Order::kNone;  // a zero character is in no text
+    } else if (first) {
+      ++low_zero;
+    } else if (second) {
+      ++high_zero;
+    }
+  }
+  if (2 * high_zero >= units && high_zero > 4 * low_zero) return Order::kLe;
+  if (2 * low_zero >= units && low_zero > 4 * high_zero) return Order::kBe;
+  return Order::kNone;
+}
+
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF", kUtf16LeMark = "\xFF\xFE",
+                           kUtf16BeMark = "\xFE\xFF";
+}  // namespace
+
+Text TextOf(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeMark)) return {Form::kUtf16Le, LeToUtf8(bytes.substr(2))};
+  if (bytes.starts_with(kUtf16BeMark)) return {Form::kUtf16Be, BeToUtf8(bytes.substr(2))};
+  if (bytes.starts_with(kUtf8Mark)) return {Form::kUtf8Marked, std::string(bytes.substr(3))};
+  switch (BareOrder(bytes)) {
+    case Order::kLe:
+      return {Form::kUtf16LeBare, LeToUtf8(bytes)};
+    case Order::kBe:
+      return {Form::kUtf16BeBare, BeToUtf8(bytes)};
+    case Order::kNone:
+      break;
+  }
+  return {LooksUtf8(bytes) ? Form::kUtf8 : Form::kAnsi, std::string(bytes),
+          bytes.find('\0') != std::string_view::npos};
+}
+
+std::string BytesOf(Form form, std::string_view text) {
+  switch (form) {
+    case Form::kUtf8Marked:
+      return std::string(kUtf8Mark) + std::string(text);
+    case Form::kUtf16Le:
+      return std::string(kUtf16LeMark) + Utf8ToLe(text);
+    case Form::kUtf16Be:
+      return std::string(kUtf16BeMark) + Utf8ToBe(text);
+    case Form::kUtf16LeBare:
+      return Utf8ToLe(text);
+    case Form::kUtf16BeBare:
+      return Utf8ToBe(text);
+    case Form::kAnsi:
+    case Form::kUtf8:
+      break;
+  }
+  return std::string(text);
+}
+
 }  // namespace utf16

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "core/utf16.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/win.h"
 
@@ -19,8 +20,17 @@ TIniFile::TIniFile(const std::string& path) : path_(WidePath(path)) {}
 
 IniText& TIniFile::Text() {
   // A file that exists but cannot be read throws here, so that a later write
-  // cannot replace it with a copy that lacks its unread contents.
-  if (!text_) text_ = files::FileExists(path_) ? IniText::Parse(files::ReadAll(path_)) : IniText();
+  // cannot replace it with a copy that lacks its unread contents; so does one
+  // that holds no text (damaged, or some other program's).
+  if (!text_) {
+    IniText text = files::FileExists(path_) ? IniText::Parse(files::ReadAll(path_)) : IniText();
+    if (text.Binary()) {
+      const std::string reason = kNoTextReason;
+      throw FileOpenError("Cannot open file \"" + FromWide(path_) + "\". " + reason, reason,
+                          ERROR_INVALID_DATA);
+    }
+    text_ = std::move(text);
+  }
   return *text_;
 }
 

@@ -7,6 +7,9 @@
 
 #include "core/ini_text.h"
 
+// Why a file that holds no text (ERROR_INVALID_DATA) is not read.
+inline constexpr char kNoTextReason[] = "в файле не текст: он повреждён или записан другой программой";
+
 class TIniFile {
  public:
   // Remembers the path; touches no file.
@@ -39,7 +42,8 @@ class TIniFile {
   // and a later call tries again.
   void UpdateFile();
   // Reads the file now. Throws FileOpenError when it exists and cannot be
-  // read, so that nothing can later be written over contents never seen.
+  // read, or holds no text (its code ERROR_INVALID_DATA), so that nothing can
+  // later be written over contents never seen.
   void Read();
 
  private:

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/files.h"
 #include "core/list_text.h"
+#include "core/utf16.h"
 #include "system/settings.h"
 #include "ui/form1.h"
 
@@ -14,7 +15,23 @@ void TForm1::Button2Click() {
   std::vector<std::string> before = ListBox1.ToVector();
   // Read first: a file that cannot be opened leaves the list as it is, and the
   // failure goes on to the general error box.
-  std::vector<std::string> entries = list_text::Parse(files::ReadAll(OpenDialog1.ChosenPath()));
+  // Notepad saves UTF-8 (with a mark or without) or UTF-16: each line then
+  // names its file as a drop names it, the short name standing in for a name
+  // the code page cannot hold.
+  const utf16::Text text = utf16::TextOf(files::ReadAll(OpenDialog1.ChosenPath()));
+  std::vector<std::string> entries = list_text::Parse(text.text);
+  if (text.form != utf16::Form::kAnsi) {
+    std::vector<std::string> named;
+    for (const std::string& line : entries) {
+      const std::wstring wide = WideFromUtf8(line);
+      const std::string ansi = FromWide(wide, CP_ACP);
+      if (WidePath(ansi) == wide)
+        named.push_back(ansi);
+      else if (std::string name = PictureName(wide); !name.empty())
+        named.push_back(name);
+    }
+    entries = std::move(named);
+  }
   std::erase_if(entries, [](const std::string& e) { return paths::NamesDevice(e); });
   if (!CheckBox3.Checked()) entries.insert(entries.end(), before.begin(), before.end());
   ListBox1.Assign(entries);

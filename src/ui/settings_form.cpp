@@ -147,7 +147,8 @@ void TForm1::LoadSettings() {
         settings_known_ = false;
         return;
       }
-      if (GetTickCount() - start >= kHeldFileWaitMs) {
+      // A held file is let go in moments; one that holds no text stays so.
+      if (e.code == ERROR_INVALID_DATA || GetTickCount() - start >= kHeldFileWaitMs) {
         settings_unread_ = true;
         ShowNotice("Файл настроек не прочитан (" + e.reason +
                    "): список и настройки этого сеанса не будут в него записаны");

@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") && once != bytes)
     std::abort();
 
+  // Zero bytes in what is no UTF-16 make no text, which the program never
+  // writes over.
+  if (ini.Binary()) return 0;
+
   // A value in a section that may or may not exist, under a key that may be there.
   ini.ReadString("OPTIONS", "Interval", "");
   ini.WriteString("OPTIONS", "Interval", "42");

@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kKeys[] = {"Interval", "Position", "Adding",   "RunWithWin",
                                  "Sort",     "Work",     "LastWallp"};
 
+// Every numbered key, in the order of its number; empty values skipped.
 std::vector<std::string> ReadList(const IniText& ini) {
   std::vector<std::string> list;
-  for (int n = 0;; ++n) {
-    std::string v = ini.ReadString("FileList", text::IntToStr(n), "");
-    if (v.empty()) break;
-    list.push_back(std::move(v));
+  for (const std::string& key : ini.NumberedKeys("FileList")) {
+    std::string v = ini.ReadString("FileList", key, "");
+    if (!v.empty()) list.push_back(std::move(v));
   }
   return list;
 }
@@ -27,6 +27,7 @@ std::vector<std::string> ReadList(const IniText& ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniText ini = IniText::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (ini.Binary()) return 0;  // no text: never written over
   int options[7];
   for (int i = 0; i < 7; ++i)
     options[i] = text::ParseIniInteger(ini.ReadString("OPTIONS", kKeys[i], "")).value_or(i);
@@ -42,16 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text::ParseIniInteger(saved.ReadString("OPTIONS", kKeys[i], "")) != options[i])
       std::abort();
   // Each entry reads back as a value written alone would: the profile rules may
-  // drop one more pair of quotes, never an entry.
-  const std::vector<std::string> again = ReadList(saved);
-  if (again.size() > list.size()) std::abort();
-  for (size_t i = 0; i < list.size(); ++i) {
+  // drop one more pair of quotes (and an entry that leaves empty is skipped),
+  // never lose another entry.
+  std::vector<std::string> expected;
+  for (const std::string& entry : list) {
     IniText alone;
-    alone.WriteString("s", "k", list[i]);
-    const std::string expect = IniText::Parse(alone.Serialize()).ReadString("s", "k", "");
-    if (expect.empty() ? again.size() != i : (i >= again.size() || again[i] != expect))
-      std::abort();
-    if (expect.empty()) break;
+    alone.WriteString("s", "k", entry);
+    std::string expect = IniText::Parse(alone.Serialize()).ReadString("s", "k", "");
+    if (!expect.empty()) expected.push_back(std::move(expect));
   }
+  if (ReadList(saved) != expected) std::abort();
   return 0;
 }

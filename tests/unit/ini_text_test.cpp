@@ -244,6 +244,61 @@ TEST(IniTextEncodings, EightBitTextStaysEightBit) {
   }
 }
 
+TEST(IniTextEncodings, Utf16WithoutAMarkIsToldByItsZeroBytesAndWrittenBackSo) {
+  const std::string text = U8(u8"[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
+  const std::string entry = U8(u8"C:\\фото\\壁纸.jpg");
+  using E = IniText::Encoding;
+  struct Case {
+    E encoding;
+    std::string bytes;
+  } cases[] = {{E::kUtf16LeBare, utf16::Utf8ToLe(text)}, {E::kUtf16BeBare, utf16::Utf8ToBe(text)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.encoding));
+    IniText ini = IniText::Parse(c.bytes);
+    EXPECT_EQ(ini.TextEncoding(), c.encoding);
+    EXPECT_FALSE(ini.Binary());
+    EXPECT_EQ(ini.ReadString("FileList", "0", ""), entry);
+    EXPECT_EQ(ini.Serialize(), c.bytes);
+    ini.WriteString("OPTIONS", "Interval", "60");
+    const std::string changed = U8(u8"[OPTIONS]\r\nInterval=60\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
+    EXPECT_EQ(ini.Serialize(), c.encoding == E::kUtf16LeBare ? utf16::Utf8ToLe(changed)
+                                                             : utf16::Utf8ToBe(changed));
+  }
+}
+
+TEST(IniTextEncodings, ZeroBytesInWhatIsNoUtf16AreNoText) {
+  for (const std::string bytes :
+       {std::string("[OPTIONS]\r\nInterval=5\r\n\0\0\0junk", 24), std::string("\0", 1),
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+        // Zero units inside: no text, whatever the order of the rest.
+        utf16::Utf8ToLe("[OPTIONS]") + std::string("\0\0", 2) + utf16::Utf8ToLe("x=1")}) {
+    const IniText ini = IniText::Parse(bytes);
+    EXPECT_TRUE(ini.Binary()) << testing::PrintToString(bytes);
+  }
+  for (const std::string text : {std::string("[OPTIONS]\r\nInterval=5\r\n"), std::string()})
+    EXPECT_FALSE(IniText::Parse(text).Binary());
+}
+
+TEST(Utf16, TheOrderOfTextWithoutAMark) {
+  using O = utf16::Order;
+  struct Case {
+    std::string bytes;
+    O order;
+  } cases[] = {
+      {utf16::Utf8ToLe("[FileList]\r\n0=a\r\n"), O::kLe},
+      {utf16::Utf8ToBe("[FileList]\r\n0=a\r\n"), O::kBe},
+      {utf16::Utf8ToLe("[x]") + std::string("\0\0", 2), O::kNone},  // a zero character
+      {utf16::Utf8ToLe(U8(u8"[Фото]\r\n0=C:\\壁纸\\一.jpg\r\n")), O::kLe},
+      {utf16::Utf8ToLe(U8(u8"壁纸壁纸壁纸")), O::kNone},  // too few ASCII units to tell
+      {"[OPTIONS]\r\n", O::kNone},
+      {std::string("a\0b", 3), O::kNone},  // odd
+      {std::string("a\0\0\0b\0c\0", 8), O::kNone},  // a zero unit inside
+      {"", O::kNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf16::BareOrder(c.bytes), c.order) << testing::PrintToString(c.bytes);
+}
+
 TEST(IniTextEncodings, AnEntryIsReadWholeUpToTheLongestPath) {
   const std::string entry = "C:\\" + std::string(IniText::kMaxEntry - 3, 'p');
   const std::string quoted = entry.substr(0, 3000);

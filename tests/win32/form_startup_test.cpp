@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, in-process.
 #include "form_fixture.h"
 #include "process_util.h"
+#include "core/utf16.h"
 
 #include "system/startup_utils.h"
 
@@ -131,6 +132,42 @@ TEST_F(SettingsLoad, FileListIsWhateverTheSectionHoldsAndIsSavedNumberedAnew) {
     form.reset();
     Application::Get().CancelTerminate();
   }
+}
+
+TEST_F(SettingsLoad, Utf16WithoutAMarkIsReadAndWrittenBackInItsForm) {
+  const std::string photo = Pic("Фото.jpg");
+  const std::string utf8_photo = FromWide(WidePath(photo), CP_UTF8);
+  const std::string before = "[OPTIONS]\r\nInterval=5\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" +
+                             utf8_photo + "\r\n";
+  const std::string after = "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
+                            "Sort=0\r\nWork=0\r\nLastWallp=0\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" +
+                            utf8_photo + "\r\n";
+  for (const bool le : {true, false}) {
+    SCOPED_TRACE(le ? "little-endian" : "big-endian");
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni(le ? utf16::Utf8ToLe(before) : utf16::Utf8ToBe(before));
+    Start();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{photo}));
+    form->UpDown1.SetPosition(77);
+    form->Close();
+    EXPECT_EQ(ReadIni(), le ? utf16::Utf8ToLe(after) : utf16::Utf8ToBe(after));
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
+TEST_F(SettingsLoad, AFileOfZeroBytesThatIsNoUtf16IsNeitherUsedNorWrittenOver) {
+  const std::string a = Pic("a.jpg");
+  const std::string damaged = "[FileList]\r\n0=" + a + "\r\n" + std::string("\0\0\0\x7Fjunk", 8);
+  WriteIni(damaged);
+  Start();
+  EXPECT_EQ(Entries(), std::vector<std::string>{form->SystemWallpaperPath()});
+  const std::string status = form->Hint.Get(form->ListBox1.Handle());
+  EXPECT_NE(status.find("Файл настроек не прочитан"), std::string::npos) << status;
+  form->ListBox1.Add(Pic("b.jpg"));
+  form->Close();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ReadIni(), damaged);
 }
 
 TEST_F(SettingsLoad, CleansTheListButKeepsTheFirstEntry) {

@@ -1,6 +1,7 @@
 // Loading and saving list files through the dialogs, and restoring the list the
 // settings file keeps.
 #include "form_fixture.h"
+#include "core/utf16.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -60,6 +61,45 @@ TEST_F(ListFiles, LoadPutsTheFileFirstAndKeepsOrDropsTheListByTheOption) {
   choose = ListFile("empty.txt", "");
   Click(form->Button2);
   EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ListFiles, LoadReadsTheEncodingsNotepadSaves) {
+  const std::string a = Pic("a.bmp"), photo = Pic("Фото.jpg");
+  // A name beyond the code page: listed by its short name, as a drop lists it.
+  const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
+  ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
+  const std::string text = FromWide(WidePath(a), CP_UTF8) + "\r\n" +
+                           FromWide(WidePath(photo), CP_UTF8) + "\r\n\r\n" +
+                           FromWide(wide_cjk, CP_UTF8) + "\r\n" +
+                           FromWide(WidePath(dir / "NUL.bmp"), CP_UTF8) + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", text},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16 LE with a mark", "\xFF\xFE" + utf16::Utf8ToLe(text)},
+      {"UTF-16 BE with a mark", "\xFE\xFF" + utf16::Utf8ToBe(text)},
+      {"UTF-16 LE without one", utf16::Utf8ToLe(text)},
+  };
+  StartWith({});
+  form->CheckBox3.SetChecked(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose = ListFile("list.txt", c.bytes);
+    Click(form->Button2);
+    const Strings got = Entries();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], a);
+    EXPECT_EQ(got[1], photo);
+    EXPECT_EQ(got[2], "");
+    EXPECT_TRUE(testutil::Exists(got[3])) << got[3];
+    EXPECT_EQ(GetFileAttributesW(WidePath(got[3]).c_str()), GetFileAttributesW(wide_cjk.c_str()));
+    wchar_t long_name[MAX_PATH] = L"";
+    GetLongPathNameW(WidePath(got[3]).c_str(), long_name, MAX_PATH);
+    EXPECT_EQ(std::wstring(long_name), wide_cjk);
+  }
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -106,24 +107,30 @@ TEST_F(Reliability, HostileSettingsFilesStartAndKeepEveryLineNotRewritten) {
   const std::string list = "[FileList]\r\n0=" + a + "\r\n";
   const std::string binary1 = junk(4096), binary2 = junk(4096);
   std::string big = "[Junk]\r\n";
-  while (big.size() < 50u << 20) big += "key" + std::to_string(big.size()) + "=" + junk(8) + "\r\n";
+  while (big.size() < 50u << 20) {
+    std::string value = junk(8);
+    std::replace(value.begin(), value.end(), '\0', '.');  // text, if strange text
+    big += "key" + std::to_string(big.size()) + "=" + value + "\r\n";
+  }
   std::string many = "[History]\r\n";
   for (int i = 0; i < 100000; ++i) many += std::to_string(i) + "=" + a + "\r\n";
 
   struct Case {
     const char* what;
     std::string text;  // the file's bytes, or "" for none
-    int interval;      // what start-up makes of it
+    int interval;      // what start-up makes of it; 0: the file is no text, left unread
     Strings kept;      // pieces of the file a close must leave byte for byte
   } cases[] = {
+      // Zero bytes in what is no UTF-16: no settings file this program wrote,
+      // so it is neither used nor written over.
       {"binary bytes",
        binary1 + "\r\n[OPTIONS]\r\nInterval=7\r\n" + binary2 + "\r\n" + list,
-       7,
-       {binary1, binary2}},
+       0,
+       {}},
       {"NUL bytes",
        Bytes("[OPTIONS]\r\nInterval=8\r\nTheme=da\0rk\r\n[Mine]\r\nx=\0\0\r\n") + list,
-       8,
-       {Bytes("Theme=da\0rk\r\n"), Bytes("[Mine]\r\nx=\0\0\r\n")}},
+       0,
+       {}},
       {"a 50 MB file", "[OPTIONS]\r\nInterval=9\r\n" + big + list, 9, {big}},
       {"a section of 100,000 lines", "[OPTIONS]\r\nInterval=10\r\n" + many + list, 10, {many}},
   };
@@ -132,6 +139,14 @@ TEST_F(Reliability, HostileSettingsFilesStartAndKeepEveryLineNotRewritten) {
     WriteIni(c.text);
     mutex = testutil::UniqueName("VM_TEST");
     Start("/AUTORUN");
+    if (c.interval == 0) {
+      EXPECT_EQ(form->UpDown1.Position(), 60) << "the form's own values";
+      EXPECT_EQ(Entries(), Strings{form->SystemWallpaperPath()});
+      form->Close();
+      form.reset();
+      EXPECT_TRUE(ReadIni() == c.text) << "left whole";
+      continue;
+    }
     EXPECT_EQ(form->UpDown1.Position(), c.interval);
     EXPECT_EQ(Entries(), Strings{a});
     form->Close();
