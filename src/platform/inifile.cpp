@@ -65,23 +65,46 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const std::string& key,
                                                std::string& held) {
   held.clear();
-  if (!Text().Unicode()) {
-    std::string value = Text().ReadString(section, key, "", IniText::kMaxEntry);
-    if (value.empty()) return std::nullopt;
-    return value;
-  }
+  const IniText::Encoding form = Text().TextEncoding();
+  const bool eight_bit = form == IniText::Encoding::kAnsi || form == IniText::Encoding::kUtf8;
   const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
   if (!found) return std::nullopt;
-  std::wstring wide = WideFromUtf8(IniText::ProfileValue(*found, std::string::npos));
-  if (wide.empty()) return std::nullopt;
-  wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
-  // A name the code page holds keeps its text as written (a relative one too).
-  const std::string ansi = FromWide(wide, CP_ACP);
-  if (WidePath(ansi) == wide) return ansi;
-  // Any other is taken as a dropped file is: by its short form. A relative
-  // entry's file lies beside the settings file.
+  std::string value = IniText::ProfileValue(*found, std::string::npos);
+  if (value.empty()) return std::nullopt;
   const size_t slash = path_.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : path_.substr(0, slash);
+  // In a file of 8-bit text each value is read as it was written: one that is
+  // well-formed UTF-8 beyond ASCII as UTF-8, any other in the code page (a line
+  // typed in the code page into a UTF-8 file, or the reverse). Either is written
+  // back as it stood.
+  if (eight_bit && !utf16::LooksUtf8(value)) {
+    value.resize(std::min(value.size(), IniText::kMaxEntry));
+    // Code-page letters in a UTF-8 file are not to be made UTF-8.
+    const bool letters = std::any_of(value.begin(), value.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (form == IniText::Encoding::kUtf8 && letters) held = *found;
+    return value;
+  }
+  std::wstring wide = WideFromUtf8(value);
+  wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
+  if (eight_bit) {
+    held = *found;
+    // The code page's reading where only its file is there: an entry is lost
+    // only when neither reading finds its file.
+    const std::string as_page = value.substr(0, IniText::kMaxEntry);
+    if (!files::FileExists(files::Resolved(wide, folder)) &&
+        files::FileExists(files::Resolved(WidePath(as_page), folder)))
+      return as_page;
+  }
+  // A name the code page holds keeps its text as written (a relative one too).
+  const std::string ansi = FromWide(wide, CP_ACP);
+  if (WidePath(ansi) == wide) {
+    // Written back as UTF-8 by itself, except into a file of the code page.
+    if (form != IniText::Encoding::kAnsi) held.clear();
+    return ansi;
+  }
+  // Any other is taken as a dropped file is: by its short form. A relative
+  // entry's file lies beside the settings file.
   held = *found;
   return files::AnsiPath(files::Resolved(wide, folder));
 }

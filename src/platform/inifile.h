@@ -25,9 +25,11 @@ class TIniFile {
   int ReadInteger(const std::string& section, const std::string& key, int def);
   bool ReadBool(const std::string& section, const std::string& key, bool def);
   // A list entry: as ReadString, but of any length the system takes a path
-  // of; nullopt when missing or empty. In a Unicode file a name beyond the code
-  // page comes as the existing file's short form, or as "" where there is
-  // none; `held` then gets the value as the file holds it, else "".
+  // of; nullopt when missing or empty. A value in UTF-8 (a Unicode file's, or
+  // one of an 8-bit file that is well-formed UTF-8 beyond ASCII) whose name
+  // lies beyond the code page comes as the existing file's short form, or as ""
+  // where there is none. `held` gets the value as the file holds it wherever
+  // the entry's own text would be written back otherwise, else "".
   std::optional<std::string> ReadEntry(const std::string& section, const std::string& key,
                                        std::string& held);
   // The section's keys that are decimal numbers, in the order of their numbers.

@@ -156,6 +156,46 @@ TEST_F(SettingsLoad, Utf16WithoutAMarkIsReadAndWrittenBackInItsForm) {
   }
 }
 
+TEST_F(SettingsLoad, EachValueOfAnEightBitFileIsReadAsItWasWritten) {
+  // UTF-8 without a mark but for one line typed in the code page: each value in
+  // its own encoding, listed, and written back as it stood.
+  const std::string photo = Pic("Фото.jpg"), tree = Pic("ёлка.jpg"), a = Pic("a.jpg");
+  // "Рё" in the code page is the bytes of "и" in UTF-8: the file that is there
+  // tells which was meant.
+  const std::string both = Pic("Рё.jpg");
+  const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
+  ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.empty() ? "no mark" : "a mark");
+    const bool marked = !mark.empty();
+    std::vector<std::string> values = {FromWide(WidePath(photo), CP_UTF8), tree,
+                                       FromWide(wide_cjk, CP_UTF8), a, both};
+    if (marked) values = {values[0], values[2], values[3]};  // all of them UTF-8
+    std::string list = "[FileList]\r\n";
+    for (size_t i = 0; i < values.size(); ++i)
+      list += std::to_string(i) + "=" + values[i] + "\r\n";
+    const std::string file = mark + "[OPTIONS]\r\nInterval=5\r\n" + list;
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni(file);
+    Start();
+    const std::vector<std::string> got = Entries();
+    ASSERT_EQ(got.size(), marked ? 3u : 5u);
+    size_t at = 0;
+    EXPECT_EQ(got[at++], photo);
+    if (!marked) EXPECT_EQ(got[at++], tree);
+    wchar_t long_name[MAX_PATH] = L"";
+    GetLongPathNameW(WidePath(got[at++]).c_str(), long_name, MAX_PATH);
+    EXPECT_EQ(std::wstring(long_name), wide_cjk);
+    EXPECT_EQ(got[at++], a);
+    if (!marked) EXPECT_EQ(got[at++], both);
+    form->Close();
+    const std::string saved = ReadIni();
+    EXPECT_NE(saved.find(list), std::string::npos) << saved;
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
 TEST_F(SettingsLoad, AFileOfZeroBytesThatIsNoUtf16IsNeitherUsedNorWrittenOver) {
   const std::string a = Pic("a.jpg");
   const std::string damaged = "[FileList]\r\n0=" + a + "\r\n" + std::string("\0\0\0\x7Fjunk", 8);
