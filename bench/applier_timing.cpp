@@ -15,6 +15,7 @@
 #include "core/placement.h"
 #include "picture_fixtures.h"
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "process_util.h"
 #include "system/applier.h"
 #include "test_util.h"
@@ -96,5 +97,45 @@ int main() {
     DeleteFileA(f.path.c_str());
   }
   std::printf("ratio: the change against the bare decode plus the system's set\n");
+
+  // A 64 x 48 picture whose header claims 65500 x 65500: what a change costs
+  // until the applier gives up on it (no picture to show), and the preview's
+  // load of it into a pane of 300 x 200.
+  std::printf("\na 64 x 48 picture claiming 65500 x 65500: until refused, ms / peak MiB\n");
+  std::printf("%-17s", "");
+  for (const auto& p : placements) std::printf(" %14s", p.name);
+  std::printf(" %14s\n", "preview");
+  const char* extension[] = {".jpg", ".jpg", ".gif", ".png", ".webp", ".bmp"};
+  int k = 0;
+  for (const auto& [kind, format] : fixtures::kLyingKinds) {
+    const std::string path = dir + "\\lying" + extension[k++];
+    testutil::WriteBytes(path, fixtures::LyingAbout(kind, 65500, 65500));
+    std::printf("%-17s", kind);
+    for (const auto& p : placements) {
+      extras::Options options;
+      options.stretch = p.stretch;
+      options.formats = {.png = true, .webp = true};
+      testutil::PeakWatch watch;
+      const double start = testutil::Seconds();
+      const bool applied = ApplyWallpaper(path, p.style, bitmap, options);
+      const double took = testutil::Seconds() - start;
+      std::printf(" %7.0f / %4.1f%s", took * 1e3, watch.Rise() / 1048576.0, applied ? "!" : "");
+    }
+    {
+      Picture preview;
+      preview.formats = {.png = true, .webp = true};
+      testutil::PeakWatch watch;
+      const double start = testutil::Seconds();
+      try {
+        preview.LoadFromFile(path, [](picture::Size) { return picture::Size{300, 200}; });
+      } catch (...) {
+      }
+      const double took = testutil::Seconds() - start;
+      std::printf(" %7.0f / %4.1f", took * 1e3, watch.Rise() / 1048576.0);
+    }
+    std::printf("\n");
+    DeleteFileA(path.c_str());
+  }
+  std::printf("(! where it was applied)\n");
   return 0;
 }

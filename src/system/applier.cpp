@@ -164,8 +164,10 @@ Painted Converted(PictureFile& file, const std::string& desktop, place::Placemen
   auto larger = [screen](picture::Size s) {
     return s.width > screen.width || s.height > screen.height;
   };
-  if (format == Format::kBmp && !desktop.empty() && !stretched &&
-      !(centred && larger(file.BitmapSize())))
+  // A bitmap whose headers are refused (one that holds less than they say) is
+  // no picture to hand on: the decode below says why.
+  const picture::Size bitmap = format == Format::kBmp ? file.BitmapSize() : picture::Size{};
+  if (bitmap != picture::Size{} && !desktop.empty() && !stretched && !(centred && larger(bitmap)))
     return Painted::kAsIs;
   if (!picture::Decodable(format)) return Painted::kFailed;
   // Only what the screen shows is decoded: the middle of a centred picture,

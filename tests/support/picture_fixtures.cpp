@@ -1,5 +1,6 @@
 #include "picture_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@ extern "C" {
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 #include <webp/encode.h>
 }
 
@@ -341,6 +343,71 @@ std::string MakeRleBmp(int bits, int w, int h, const std::vector<Colour>& palett
   put32(2, static_cast<uint32_t>(f.size()));
   put32(34, static_cast<uint32_t>(packed.size()));
   return f;
+}
+
+}  // namespace fixtures
+
+namespace fixtures {
+
+namespace {
+void PutBig(std::string& file, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    file[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
+}
+void PutLittle(std::string& file, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) file[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+}  // namespace
+
+std::string LyingAbout(const char* kind, int w, int h) {
+  const picture::Pixels px = MakeGrainyPixels(64, 48);
+  const std::string k = kind;
+  const auto uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
+  if (k == "jpeg" || k == "progressive jpeg") {
+    std::string file = EncodeJpeg(px, 90, k != "jpeg");
+    // The frame header (SOF0 or SOF2): length, precision, height, width.
+    for (size_t i = 2; i + 9 < file.size(); ++i)
+      if (static_cast<uint8_t>(file[i]) == 0xFF &&
+          (static_cast<uint8_t>(file[i + 1]) == 0xC0 || static_cast<uint8_t>(file[i + 1]) == 0xC2)) {
+        PutBig(file, i + 5, uh, 2);
+        PutBig(file, i + 7, uw, 2);
+        break;
+      }
+    return file;
+  }
+  if (k == "gif") {
+    std::string file = EncodeGif({.w = 64, .h = 48, .fw = 64, .fh = 48});
+    PutLittle(file, 6, uw, 2);  // the logical screen
+    PutLittle(file, 8, uh, 2);
+    const size_t image = file.find('\x2C', 13);  // the image descriptor
+    if (image != std::string::npos) {
+      PutLittle(file, image + 5, uw, 2);
+      PutLittle(file, image + 7, uh, 2);
+    }
+    return file;
+  }
+  if (k == "png") {
+    std::string file = EncodePng(px);
+    PutBig(file, 16, uw, 4);
+    PutBig(file, 20, uh, 4);
+    PutBig(file, 29,
+           static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17)), 4);
+    return file;
+  }
+  if (k == "webp") {
+    std::string file = EncodeWebp(px, false);
+    // The key frame's start code, then 14 bits of width and of height.
+    const size_t start = file.find("\x9D\x01\x2A");
+    if (start != std::string::npos) {
+      PutLittle(file, start + 3, std::min<uint32_t>(uw, 16383), 2);
+      PutLittle(file, start + 5, std::min<uint32_t>(uh, 16383), 2);
+    }
+    return file;
+  }
+  std::string file = picture::EncodeBmp24(px);
+  PutLittle(file, 18, uw, 4);
+  PutLittle(file, 22, uh, 4);
+  return file;
 }
 
 }  // namespace fixtures

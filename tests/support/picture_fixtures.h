@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/picture/bmp.h"
+#include "core/picture/decode.h"
 
 namespace fixtures {
 
@@ -96,6 +97,20 @@ std::string MakeBmp(const BmpKind& kind, int w, int h, const std::vector<Colour>
 // `packed`, as the format codes it: runs, escapes, literals.
 std::string MakeRleBmp(int bits, int w, int h, const std::vector<Colour>& palette,
                        const std::string& packed);
+
+// A real picture of 64 x 48 in `format` (JPEG baseline and progressive, GIF,
+// PNG, lossy WebP, BMP) whose header claims `w` x `h`: what a damaged or
+// hostile file looks like to a decoder that believes its header.
+std::string LyingAbout(const char* kind, int w, int h);
+// The kinds LyingAbout makes, and the format each is decoded as.
+struct LyingKind {
+  const char* kind;
+  picture::Format format;
+};
+inline constexpr LyingKind kLyingKinds[] = {
+    {"jpeg", picture::Format::kJpeg}, {"progressive jpeg", picture::Format::kJpeg},
+    {"gif", picture::Format::kGif},   {"png", picture::Format::kPng},
+    {"webp", picture::Format::kWebp}, {"bmp", picture::Format::kBmp}};
 
 }  // namespace fixtures
 

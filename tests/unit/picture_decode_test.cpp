@@ -860,6 +860,36 @@ TEST(PngAndWebpDecode, BrokenFilesFailClearlyAndLeaveTheOutputAlone) {
   }
 }
 
+TEST(PictureDecode, APictureThatClaimsMoreThanItsDataHoldsIsUnreadableEveryWay) {
+  // A 64 x 48 picture whose header says 65500 x 65500 (or as near as the
+  // format can say): unreadable, however much of it is asked for, and the
+  // decode stops where its data ends. (What it costs is in the benchmarks.)
+  const Size screen{1024, 768};
+  const struct {
+    const char* name;
+    picture::CoverFor cover;
+    picture::CropFor crop;
+  } asks[] = {
+      {"the whole", nullptr, nullptr},
+      {"a preview pane's cover", [](Size) { return Size{300, 200}; }, nullptr},
+      {"a filled screen's cover",
+       place::CoverFor(place::PlacementOf(2, extras::Stretch::kFill), screen), nullptr},
+      {"the middle, centred", nullptr, place::CropFor(place::PlacementOf(0, {}), screen)},
+      {"the corner, tiled", nullptr, place::CropFor(place::PlacementOf(1, {}), screen)},
+  };
+  for (const auto& [kind, format] : fixtures::kLyingKinds) {
+    const std::string file = fixtures::LyingAbout(kind, 65500, 65500);
+    for (const auto& ask : asks) {
+      SCOPED_TRACE(std::string(kind) + ", " + ask.name);
+      Decoded out;
+      std::string error;
+      EXPECT_FALSE(picture::Decode(format, file, ask.cover, out, error, true, {}, ask.crop));
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(out.pixels.data.empty());
+    }
+  }
+}
+
 TEST(JpegAndPngDecode, MemoryThatRunsOutMidwayIsAFailedPictureAndNoLeak) {
   // The first allocation the decoders make of their own, as a reduction is
   // chosen, fails; the library's memory is given back (the sanitizer's leak

@@ -227,6 +227,30 @@ TEST_F(Applier, ARefusedJpegOrGifGoesToTheSystemAsABitmap) {
       << "a PNG or WebP is not converted while its format is off";
 }
 
+TEST_F(Applier, APictureThatClaimsMoreThanItsDataHoldsIsRefusedInEveryPlacement) {
+  // A 64 x 48 picture whose header says 65500 x 65500: no grey invention of
+  // the rest shown as done, no bitmap handed on that holds less than it says.
+  FakeComponent fake(log);
+  FakeComponent::Refuse(true);
+  extras::Options options;
+  options.formats = {.png = true, .webp = true};
+  const char* extension[] = {".jpg", ".jpg", ".gif", ".png", ".webp", ".bmp"};
+  int k = 0;
+  ASSERT_TRUE(ApplyWallpaper(RedJpeg("red.jpg", 40, 30), 0, Converted()));
+  const std::string before = testutil::ReadBytes(Converted());
+  for (const auto& [kind, format] : fixtures::kLyingKinds) {
+    const std::string path = dir / (std::string("lying ") + kind + extension[k++]);
+    testutil::WriteBytes(path, fixtures::LyingAbout(kind, 65500, 65500));
+    for (const auto stretch : {extras::Stretch::kStretch, extras::Stretch::kFill, extras::Stretch::kFit})
+      for (int style = 0; style < 3; ++style) {
+        SCOPED_TRACE(std::string(kind) + ", style " + std::to_string(style));
+        options.stretch = stretch;
+        EXPECT_FALSE(ApplyWallpaper(path, style, Converted(), options));
+      }
+  }
+  EXPECT_EQ(testutil::ReadBytes(Converted()), before) << "the desktop's bitmap stays";
+}
+
 TEST_F(Applier, APhotoStoredSidewaysReachesTheDesktopTheRightWayUp) {
   // The desktop's component would show the file as it is stored, so a photo
   // whose EXIF block asks for a turn is converted instead, centred and filled.

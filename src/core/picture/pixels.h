@@ -23,6 +23,11 @@ struct Rect {
 // The largest picture we agree to hold in memory at once.
 inline constexpr int64_t kMaxPixels = int64_t{1} << 27;  // 134 megapixels, 400 MB at 24 bits
 
+// The most a decode may hold in pixels beyond what it delivers: what a picture
+// that claims more than its data holds (a 64 x 48 photo whose header says
+// 65500 x 65500) may cost before its data runs out.
+inline constexpr int64_t kDecodeBoundBytes = int64_t{64} << 20;
+
 // 24-bit BGR, rows top-down and padded to four bytes: what a DIB section holds.
 struct Pixels {
   int width = 0;
