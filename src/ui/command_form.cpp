@@ -2,10 +2,12 @@
 // those other copies hand over. Each does what its button does, without the
 // boxes a script could not answer.
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/text.h"
 #include "list/adding.h"
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "system/hand_over.h"
 #include "ui/form1.h"
 
@@ -50,14 +52,24 @@ int TForm1::RunCommand(const command::Command& c) {
       return Outcome::kDone;
     }
     case Verb::kAdd: {
-      // Done where a folder is to be looked through or a picture is new to
-      // the list; taken together with the other copies' that come meanwhile
-      // (Explorer starts one process per selected file), in one update.
-      const bool any = std::any_of(c.paths.begin(), c.paths.end(), [this](const std::wstring& p) {
-        if (files::FolderExists(p)) return true;
-        const std::string name = files::FileExists(p) ? PictureName(p) : "";
+      // Done where a picture is new to the list, alone or inside a folder a
+      // drop would look through; taken together with the other copies' that
+      // come meanwhile (Explorer starts one process per selected file), in
+      // one update.
+      std::unordered_set<std::string> listed;
+      for (int i = 0; i < ListBox1.Count(); ++i) listed.insert(listops::EntryKey(ListBox1.Get(i)));
+      auto fresh = [&](const std::wstring& file) {
+        const std::string name = PictureName(file);
         return !name.empty() && listops::AcceptedForDrop(name, extras_.formats) &&
-               IndexOf(name) < 0;
+               listed.count(listops::EntryKey(name)) == 0;
+      };
+      const bool any = std::any_of(c.paths.begin(), c.paths.end(), [&](const std::wstring& p) {
+        if (files::FolderExists(p)) {
+          if (!extras_.folders) return false;
+          const std::vector<std::wstring> inside = files::FilesBelow(p);
+          return std::any_of(inside.begin(), inside.end(), fresh);
+        }
+        return files::FileExists(p) && fresh(p);
       });
       if (!any) return Outcome::kNothingDone;
       if (command_adds_.empty()) PostMessageW(Handle(), kTakeAdds, 0, 0);
@@ -87,6 +99,18 @@ int TForm1::SetPicture(const std::wstring& path) {
   const std::string name = files::FileExists(path) ? PictureName(path) : "";
   if (name.empty() || !listops::AcceptedForDrop(name, extras_.formats))
     return Outcome::kNothingDone;
+  // A file that cannot be shown (no picture inside, cut short) is not taken:
+  // the caller hears that the desktop stays as it was. A page is the
+  // desktop's own to show.
+  if (picture::FormatOf(name, extras_.formats) != picture::Format::kUnknown) {
+    Picture probe;
+    probe.formats = extras_.formats;
+    try {
+      probe.LoadFromFile(FileOf(name), [](picture::Size) { return picture::Size{64, 64}; });
+    } catch (...) {
+      return Outcome::kNothingDone;
+    }
+  }
   if (IndexOf(name) < 0) AddDropped({name});
   const int index = IndexOf(name);
   if (index < 0) return Outcome::kNothingDone;

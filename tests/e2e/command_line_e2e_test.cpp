@@ -85,6 +85,13 @@ TEST_F(CommandLineE2E, EachSwitchDrivesTheRunningCopy) {
   testutil::WriteBytes(notes, "text");
   EXPECT_EQ(Command(L"/set \"" + WidePath(notes) + L"\""), 1);
   EXPECT_EQ(ListEntries(list).size(), 4u);
+  // Named as a picture but none inside, or cut short: not taken.
+  const std::string cut = dir / "cut.jpg";
+  testutil::WriteBytes(cut, "\xFF\xD8\xFF\xE0 cut short");
+  EXPECT_EQ(Command(L"/set \"" + WidePath(cut) + L"\""), 1);
+  EXPECT_EQ(ListEntries(list).size(), 4u);
+  // A folder while dropped folders are ignored ([Extras] Folders is off).
+  EXPECT_EQ(Command(L"/add \"" + WidePath(dir.path()) + L"\""), 1);
 
   // A wrong command line: the usage, and nothing changes.
   const std::string settings = testutil::ReadBytes(ini);
@@ -124,6 +131,25 @@ TEST_F(CommandLineE2E, ACommandWithNoCopyRunningStartsTheProgramWithIt) {
   EXPECT_EQ(Command(L"/exit"), 0);
   EXPECT_EQ(first.WaitExit(60000), 0);
   EXPECT_NE(testutil::ReadBytes(ini).find("1=" + green), std::string::npos);
+}
+
+TEST_F(CommandLineE2E, AddOfAFolderIsDoneOnlyWhereItHoldsAPictureNotListed) {
+  const std::string sub = dir / "sub";
+  CreateDirectoryA(sub.c_str(), nullptr);
+  const std::string inside = sub + "\\in.bmp";
+  testutil::WriteSolidBmp(inside, 8, 8, 0, 0, 255);
+  WriteSettings("[Extras]\r\nFolders=1\r\n", {red, inside});
+  Program running(exe, "/AUTORUN");
+  HWND w = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (w = running.Window()) != nullptr; }, 300));
+  HWND list = Control(w, "ListBox1");
+  EXPECT_EQ(Command(L"/add \"" + WidePath(sub) + L"\""), 1) << "all it holds is listed";
+  const std::string more = sub + "\\more.bmp";
+  testutil::WriteSolidBmp(more, 8, 8, 0, 255, 0);
+  EXPECT_EQ(Command(L"/add \"" + WidePath(sub) + L"\""), 0);
+  EXPECT_TRUE(WaitFor([&] { return ListEntries(list).size() == 3; }));
+  EXPECT_EQ(Command(L"/exit"), 0);
+  EXPECT_EQ(running.WaitExit(60000), 0);
 }
 
 TEST_F(CommandLineE2E, ExitWithNoCopyRunningStartsNothing) {
