@@ -336,7 +336,13 @@ class TForm1 : public Window {
   std::vector<std::wstring> command_adds_;  // paths of /add commands, taken in one go
   std::vector<std::wstring> watched_;       // the watched folders, full
   std::unique_ptr<FolderWatch> watch_;
-  std::vector<std::wstring> watch_waiting_;  // new files not yet whole (still being copied)
+  // New files not yet settled: what each was when last looked at, and since when.
+  struct Settling {
+    uint64_t size = 0, written = 0;
+    DWORD since = 0;
+    bool seen = false;
+  };
+  std::map<std::wstring, Settling> watch_waiting_;
   std::vector<std::wstring> watch_absent_;   // watched folders not there now
   std::unique_ptr<WallpaperAhead> ahead_;    // the next picture, converted before it is asked for
   bool going_back_ = false;                  // the last step was Previous

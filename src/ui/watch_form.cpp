@@ -2,6 +2,7 @@
 // and as they come, and leave it as they go, from the system's change
 // notifications; nothing wakes while nothing changes.
 #include <algorithm>
+#include <map>
 
 #include "core/text.h"
 #include "platform/files.h"
@@ -23,6 +24,11 @@ bool Whole(const std::wstring& path) {
                                       FILE_FLAG_OPEN_NO_RECALL, nullptr));
   return file || GetLastError() != ERROR_SHARING_VIOLATION;
 }
+
+// A file written by something that holds no Windows handle on it (a share's
+// server, a sync client) can be read whole while it still grows: it joins
+// once its size and time have stood for this long.
+constexpr DWORD kSettledMs = 2000;
 
 }  // namespace
 
@@ -60,23 +66,35 @@ void TForm1::TakeWatchChanges() {
     changes.removed = true;
   }
   if (changes.removed) PruneWatched();
-  std::vector<std::wstring> added = std::move(watch_waiting_);
+  // The files still settling, and the ones just reported.
+  std::map<std::wstring, Settling> waiting = std::move(watch_waiting_);
   watch_waiting_.clear();
-  added.insert(added.end(), changes.added.begin(), changes.added.end());
+  for (const std::wstring& path : changes.added) waiting.try_emplace(path);
   std::vector<std::wstring> take, folders;
-  for (const std::wstring& path : added) {
-    if (files::FolderExists(path))
+  for (auto& [path, settling] : waiting) {
+    if (files::FolderExists(path)) {
       folders.push_back(path);  // a folder moved in: all it holds
-    else if (!files::FileExists(path))
       continue;
-    else if (!Whole(path))
-      watch_waiting_.push_back(path);
-    else
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
+      continue;  // gone again
+    const uint64_t size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    const uint64_t written =
+        uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
+    const DWORD now = GetTickCount();
+    if (!settling.seen || settling.size != size || settling.written != written) {
+      settling = {size, written, now, true};
+      watch_waiting_.emplace(path, settling);
+    } else if (now - settling.since < kSettledMs || !Whole(path)) {
+      watch_waiting_.emplace(path, settling);
+    } else {
       take.push_back(path);
+    }
   }
   if (!take.empty()) TakeOrQueue(std::move(take), false);
   if (!folders.empty()) TakeOrQueue(std::move(folders), true);
-  // A copy under way is looked at again shortly; nothing else wakes.
+  // A file still settling is looked at again shortly; nothing else wakes.
   if (!watch_waiting_.empty()) SetTimer(Handle(), kWatchTimer, 1000, nullptr);
 }
 

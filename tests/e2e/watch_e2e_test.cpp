@@ -94,6 +94,23 @@ TEST_F(WatchE2E, PicturesComeAndGoWithTheirFolders) {
   CloseHandle(writing);
   EXPECT_TRUE(WaitFor([&] { return Has(list, e); }, 300));
 
+  // One written by what holds no Windows handle on it (a share's server, a
+  // sync client), a piece every half second for four seconds: it can be read
+  // whole all along, and joins only once it has stood still.
+  const std::string slow = watched + "\\slow.bmp";
+  testutil::WriteBytes(slow, "");
+  const std::string unix_slow = testutil::UnixQuoted(slow);
+  ASSERT_TRUE(testutil::Unix("{ (for i in 1 2 3 4 5 6 7 8; do printf BM >> " + unix_slow +
+                             "; sleep 0.5; done; printf done > " + unix_slow + ".finished) "
+                             ">/dev/null 2>&1 & }"));
+  EXPECT_TRUE(testutil::HoldsFor([&] { return !Has(list, slow); }, 3500)) << "listed half-written";
+  EXPECT_TRUE(WaitFor([&] { return testutil::Exists(slow + ".finished"); }, 300));
+  EXPECT_TRUE(WaitFor([&] { return Has(list, slow); }, 300));
+  EXPECT_EQ(testutil::ReadBytes(slow).size(), 16u);
+  DeleteFileA((slow + ".finished").c_str());
+  ASSERT_TRUE(DeleteFileA(slow.c_str()));
+  EXPECT_TRUE(WaitFor([&] { return !Has(list, slow); }, 300));
+
   // 10,000 at once.
   const std::string many = watched + "\\many";
   ASSERT_TRUE(CreateDirectoryA(many.c_str(), nullptr));
