@@ -134,6 +134,7 @@ void TForm1::WalkDone() {
     waiting_drops_.erase(waiting_drops_.begin());
     TakeDropped(std::move(next), walk);
   }
+  ResumeAfterWalk();
 }
 
 void TForm1::AddDropped(const std::vector<std::string>& items) {

@@ -49,6 +49,7 @@ void TForm1::Create() {
   FormCreate();
   if (app.Terminated()) return;
   StartExtras();
+  ResumeAfterWalk();  // where the watched folders gave nothing to walk
   ready_ = true;
   if (config_.command.verb != command::Verb::kNone) PostMessageW(Handle(), kStartCommand, 0, 0);
 }

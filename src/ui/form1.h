@@ -123,6 +123,10 @@ class TForm1 : public Window {
 
   // Start-up and shutdown: lifecycle_form.cpp.
   void FormCreate();
+  // The auto-change the last run ended with, held back while the watched
+  // folders' pictures were on their way: it resumes once they are listed, and
+  // asks only if there are still too few.
+  void ResumeAfterWalk();
   void FormCloseQuery(bool& CanClose);
   LRESULT WMQueryEndSession(WPARAM wp, LPARAM lp);
   void WMEndSession(bool ending);
@@ -333,6 +337,7 @@ class TForm1 : public Window {
   bool asking_exit_ = false;                // the exit confirmation is up
   bool running_copy_ = false;               // past the single-instance rule
   bool ready_ = false;                      // started up: commands of other copies run
+  bool resume_after_walk_ = false;          // the auto-change resumes once the walk is done
   std::vector<std::wstring> command_adds_;  // paths of /add commands, taken in one go
   std::vector<std::wstring> watched_;       // the watched folders, full
   std::unique_ptr<FolderWatch> watch_;

@@ -45,10 +45,21 @@ void TForm1::FormCreate() {
   }
   if (Working) {
     Working = false;
-    SpeedButton3Click();
+    // Too few entries while the watched folders' pictures are still to come:
+    // the auto-change waits for them rather than ask for more.
+    if (ListBox1.Count() < 2 && !extras_.watch.empty())
+      resume_after_walk_ = true;
+    else
+      SpeedButton3Click();
   } else if (text::UpperCaseCyr(config_.first_arg) != "/AUTORUN") {
     ShowMainWindow();
   }
+}
+
+void TForm1::ResumeAfterWalk() {
+  if (Walking() || !resume_after_walk_) return;
+  resume_after_walk_ = false;
+  if (!Working) SpeedButton3Click();
 }
 
 std::wstring TForm1::AutoRunData() const {

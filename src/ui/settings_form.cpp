@@ -77,7 +77,8 @@ void TForm1::WriteSettings(TIniFile& ini) {
   ini.WriteBool(kOptions, "Adding", CheckBox3.Checked());
   ini.WriteBool(kOptions, "RunWithWin", CheckBox1.Checked());
   ini.WriteBool(kOptions, "Sort", CheckBox2.Checked());
-  ini.WriteBool(kOptions, "Work", Working);
+  // An auto-change that waits to resume is still the user's choice.
+  ini.WriteBool(kOptions, "Work", Working || resume_after_walk_);
   ini.WriteInteger(kOptions, "LastWallp", LastIndex);
   SaveListToIni(kFileListSection, ListBox1, unicode_);
 }

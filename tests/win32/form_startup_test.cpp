@@ -263,6 +263,44 @@ TEST_F(SettingsLoad, WorkResumesAutoChangeOnlyWithTwoEntries) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SettingsLoad, WorkResumesOnceTheWatchedFoldersPicturesAreListed) {
+  // The list empty, the auto-change on at the last close, and the pictures in
+  // a watched folder: it resumes once they are listed, and asks only if there
+  // are still too few.
+  const std::string watched = dir / "watched";
+  CreateDirectoryA(watched.c_str(), nullptr);
+  struct Case {
+    const char* name;
+    int pictures;
+    bool resumes;
+  } cases[] = {{"two pictures", 2, true}, {"none", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 2; ++i) DeleteFileA((watched + "\\" + std::to_string(i) + ".jpg").c_str());
+    for (int i = 0; i < c.pictures; ++i) testutil::WriteBytes(watched + "\\" + std::to_string(i) + ".jpg", "x");
+    WriteIni("[OPTIONS]\r\nWork=1\r\n[Extras]\r\nWatch=" + watched + "\r\n");
+    mutex = testutil::UniqueName("VM_TEST");
+    boxes.clear();
+    Start();
+    EXPECT_TRUE(boxes.empty()) << "not asked before the watched pictures came";
+    ASSERT_TRUE(testutil::WaitFor([&] {
+      Application::Get().ProcessMessages();
+      return !form->Walking();
+    }));
+    EXPECT_EQ(form->Working, c.resumes);
+    EXPECT_EQ(form->Timer1.Enabled(), c.resumes);
+    if (c.resumes) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_FALSE(Visible());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Добавьте в список более одного файла!");
+    }
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
 TEST_F(Shutdown, CloseWritesTheSevenOptionsThenTheList) {
   std::string a = Pic("a.jpg"), b = Pic("b.jpg");
   WriteIni("[OPTIONS]\r\nInterval=45\r\nPosition=5\r\n[FileList]\r\n0=" + a + "\r\n1=" + b +
