@@ -103,9 +103,16 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
     if (form != IniText::Encoding::kAnsi) held.clear();
     return ansi;
   }
-  // Any other is taken as a dropped file is: by its short form. A relative
-  // entry's file lies beside the settings file.
+  // Any other is taken as a dropped file is: by its short form.
   held = *found;
+  return ListedName(held, path_);
+}
+
+std::string ListedName(const std::string& held, const std::wstring& ini_path) {
+  std::wstring wide = WideFromUtf8(IniText::ProfileValue(held, std::string::npos));
+  wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
+  const size_t slash = ini_path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : ini_path.substr(0, slash);
   return files::AnsiPath(files::Resolved(wide, folder));
 }
 

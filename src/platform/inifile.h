@@ -10,6 +10,11 @@
 // Why a file that holds no text (ERROR_INVALID_DATA) is not read.
 inline constexpr char kNoTextReason[] = "в файле не текст: он повреждён или записан другой программой";
 
+// The name a list entry that a file holds beyond the code page (`held`, as
+// ReadEntry gives it) is listed by now: its file's short form, where the file
+// is there and has one, else "". A relative one lies beside `ini_path`.
+std::string ListedName(const std::string& held, const std::wstring& ini_path);
+
 class TIniFile {
  public:
   // Remembers the path; touches no file.

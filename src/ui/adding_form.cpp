@@ -22,7 +22,10 @@ std::string TForm1::PictureName(const std::wstring& given) {
 }
 
 void TForm1::Button1Click() {
-  if (CheckBox3.Checked()) ListBox1.Clear();
+  if (CheckBox3.Checked()) {
+    ListBox1.Clear();
+    ForgetUnlisted();
+  }
   RemovePlaceholder();
   AddFilesFromDialog(OpenPictureDialog1, ListBox1);
   if (ListBox1.Count() > 0) UpdatePreview();

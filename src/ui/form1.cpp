@@ -1,5 +1,7 @@
 #include "ui/form1.h"
 
+#include <dbt.h>
+
 #include "list/list_routines.h"
 #include "platform/application.h"
 #include "platform/scoped.h"
@@ -8,6 +10,7 @@
 #include "core/glyphs.h"
 #include "core/layout.h"
 
+#include <dbt.h>
 #include <wtsapi32.h>
 
 #include <random>
@@ -241,6 +244,10 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HOTKEY:
       WMHotKey(static_cast<int>(wp));
       return 0;
+    case WM_DEVICECHANGE:
+      // A volume plugged in may hold files the list could not name before.
+      if (wp == DBT_DEVICEARRIVAL) ListUnlistedAgain();
+      return TRUE;
     case WM_POWERBROADCAST:
       if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) ScheduleReapply();
       return TRUE;

@@ -154,6 +154,11 @@ class TForm1 : public Window {
   bool EntryThere(const std::string& entry) const;
   listops::Pruning PruningRule() const;
   void CleanList();
+  // Entries the settings file names beyond the code page whose files were
+  // away: listed once their files are there, forgotten when the list is
+  // emptied by a command.
+  void ListUnlistedAgain();
+  void ForgetUnlisted();
   // The entry a step takes, made current; the preview is the caller's.
   std::string SelectNext();
   std::string SelectPrev();

@@ -25,7 +25,28 @@ void TForm1::CleanList() {
   listops::CleanList(ListBox1, PruningRule());
 }
 
+void TForm1::ListUnlistedAgain() {
+  // Kept in the file while their files were away (a volume not plugged in):
+  // listed as soon as the file is there, by its short name.
+  std::vector<std::string>& unnamed = unicode_.unnamed;
+  for (auto it = unnamed.begin(); it != unnamed.end();) {
+    const std::string name = ListedName(*it, SettingsPath());
+    if (name.empty()) {
+      ++it;
+      continue;
+    }
+    ListBox1.Add(name);
+    unicode_.named.emplace(name, *it);
+    it = unnamed.erase(it);
+  }
+}
+
+void TForm1::ForgetUnlisted() {
+  unicode_.unnamed.clear();
+}
+
 std::string TForm1::SelectStep(const std::function<int(int current, int count)>& step) {
+  ListUnlistedAgain();
   if (ListBox1.Count() == 0) {
     StopAutoChange();
     return {};
@@ -68,11 +89,13 @@ void TForm1::Button7Click() {
     Application::Get().ProcessMessages();
     asked = GetTickCount();
   });
+  if (ListBox1.Count() == 0) ForgetUnlisted();  // every entry was deleted
   UpdatePreview();
 }
 
 void TForm1::Button8Click() {
   ListBox1.Clear();
+  ForgetUnlisted();
   UpdatePreview();
 }
 

@@ -33,7 +33,10 @@ void TForm1::Button2Click() {
     entries = std::move(named);
   }
   std::erase_if(entries, [](const std::string& e) { return paths::NamesDevice(e); });
-  if (!CheckBox3.Checked()) entries.insert(entries.end(), before.begin(), before.end());
+  if (!CheckBox3.Checked())
+    entries.insert(entries.end(), before.begin(), before.end());
+  else
+    ForgetUnlisted();  // the list is replaced, and what it could not show with it
   ListBox1.Assign(entries);
 }
 

@@ -196,6 +196,37 @@ TEST_F(SettingsLoad, EachValueOfAnEightBitFileIsReadAsItWasWritten) {
   }
 }
 
+TEST_F(SettingsLoad, AnEntryBeyondTheCodePageWhoseFileWasAwayIsListedOnceItIsThere) {
+  // Kept in the file, unlisted, while its file is away; listed by its short
+  // name once it is there; dropped by a command that empties the list.
+  const std::string a = Pic("a.jpg"), b = Pic("b.jpg");
+  const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
+  const std::string mark = "\xEF\xBB\xBF", utf8_cjk = FromWide(wide_cjk, CP_UTF8);
+  WriteIni(mark + "[FileList]\r\n0=" + a + "\r\n1=" + utf8_cjk + "\r\n2=" + b + "\r\n");
+  Start("/AUTORUN");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
+  ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
+  form->SpeedButton2Click();  // the next step looks again
+  const std::vector<std::string> got = Entries();
+  ASSERT_EQ(got.size(), 3u);
+  wchar_t long_name[MAX_PATH] = L"";
+  GetLongPathNameW(WidePath(got[2]).c_str(), long_name, MAX_PATH);
+  EXPECT_EQ(std::wstring(long_name), wide_cjk);
+  form->Close();
+  EXPECT_NE(ReadIni().find("2=" + utf8_cjk + "\r\n"), std::string::npos) << "written as it stood";
+  form.reset();
+  Application::Get().CancelTerminate();
+
+  // Away again; "Очистить" takes it with the rest.
+  ASSERT_TRUE(DeleteFileW(wide_cjk.c_str()));
+  mutex = testutil::UniqueName("VM_TEST");
+  WriteIni(mark + "[FileList]\r\n0=" + a + "\r\n1=" + utf8_cjk + "\r\n");
+  Start("/AUTORUN");
+  form->Button8Click();
+  form->Close();
+  EXPECT_EQ(ReadIni().find("[FileList]"), std::string::npos) << ReadIni();
+}
+
 TEST_F(SettingsLoad, AFileOfZeroBytesThatIsNoUtf16IsNeitherUsedNorWrittenOver) {
   const std::string a = Pic("a.jpg");
   const std::string damaged = "[FileList]\r\n0=" + a + "\r\n" + std::string("\0\0\0\x7Fjunk", 8);
