@@ -423,6 +423,21 @@ std::wstring ShortForm(const std::wstring& path) {
 }
 }  // namespace
 
+std::wstring LongNameBeyondCodePage(const std::string& path) {
+  // Short names are the system's own, and always hold a tilde: no other path
+  // is asked after.
+  if (path.find('~') == std::string::npos) return {};
+  const std::wstring given = SystemForm(WidePath(path));
+  const DWORD n = GetLongPathNameW(given.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring long_form(n, L'\0');
+  const DWORD got = GetLongPathNameW(given.c_str(), long_form.data(), n);
+  if (got == 0 || got >= n) return {};
+  long_form.resize(got);
+  long_form = PlainForm(long_form);
+  return ExactlyAnsi(long_form) ? std::wstring() : long_form;
+}
+
 std::string AnsiPath(const std::wstring& path) {
   if (auto exact = ExactlyAnsi(path)) return *exact;
   return ExactlyAnsi(ShortForm(path)).value_or("");

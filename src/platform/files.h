@@ -96,6 +96,11 @@ std::string ReadAll(const std::wstring& path);
 void ReplaceWith(const std::string& path, std::string_view data);
 void ReplaceWith(const std::wstring& path, std::string_view data);
 
+// The long form of an existing file named by a path whose names include
+// short (8.3) ones, where that long form lies beyond the ANSI code page (the
+// name the short one stands in for); "" for any other path.
+std::wstring LongNameBeyondCodePage(const std::string& path);
+
 // An existing file's path in the ANSI code page: the path itself when it
 // survives the round trip through the code page exactly; otherwise its short
 // (8.3) form when the volume keeps one and that survives; otherwise "" (the

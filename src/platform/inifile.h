@@ -39,6 +39,8 @@ class TIniFile {
                                        std::string& held);
   // The section's keys that are decimal numbers, in the order of their numbers.
   std::vector<std::string> NumberedKeys(const std::string& section);
+  // Whether names and values are held in UTF-8 (a Unicode file).
+  bool Unicode() { return Text().Unicode(); }
   // Writes a value as ReadEntry gave it in `held`.
   void WriteUnnamed(const std::string& section, const std::string& key, const std::string& held);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -2,6 +2,7 @@
 
 #include "core/path_rules.h"
 #include "platform/files.h"
+#include "platform/win.h"
 
 #include "core/text.h"
 #include "core/utf16.h"
@@ -12,10 +13,19 @@ void SaveListToIni(const std::string& section, const StringList& list,
                    const UnicodeEntries& unicode) {
   IniFile->EraseSection(section);
   const int count = list.Count();
+  const bool unicode_file = IniFile->Unicode();
   for (int i = 0; i < count; ++i) {
     const std::string entry = list.Get(i);
-    if (auto held = unicode.named.find(entry); held != unicode.named.end())
+    if (auto held = unicode.named.find(entry); held != unicode.named.end()) {
       IniFile->WriteUnnamed(section, text::IntToStr(i), held->second);
+      continue;
+    }
+    // A file that can hold any name gets a picture's own name, not the short
+    // one that stood in for it in the list.
+    const std::wstring long_name =
+        unicode_file ? files::LongNameBeyondCodePage(entry) : std::wstring();
+    if (!long_name.empty())
+      IniFile->WriteUnnamed(section, text::IntToStr(i), FromWide(long_name, CP_UTF8));
     else
       IniFile->WriteString(section, text::IntToStr(i), entry);
   }

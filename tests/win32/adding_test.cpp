@@ -113,6 +113,29 @@ TEST_F(Adding, DropsOntoTheSystemWallpaperEntry) {
   EXPECT_NE(ReadIni().find("[FileList]\r\n0=" + own + "\r\n"), std::string::npos) << ReadIni();
 }
 
+TEST_F(Adding, ANameBeyondTheCodePageIsSavedAsItselfWhereTheFileCanHoldIt) {
+  // Listed by its short name; a Unicode settings file gets its own name, as
+  // it holds names written by hand; an 8-bit one the short name, as before.
+  const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
+  ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
+  const std::string a = Pic("a.jpg");
+  for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+    SCOPED_TRACE(mark.empty() ? "8-bit" : "UTF-8");
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni(mark + "[OPTIONS]\r\nInterval=5\r\n" + FileList({a}));
+    Start("/AUTORUN");
+    Drop(std::vector<std::wstring>{wide_cjk});
+    const Strings got = Entries();
+    ASSERT_EQ(got.size(), 2u);
+    form->Close();
+    const std::string saved = ReadIni();
+    const std::string want = mark.empty() ? got[1] : FromWide(wide_cjk, CP_UTF8);
+    EXPECT_NE(saved.find("1=" + want + "\r\n"), std::string::npos) << saved;
+    form.reset();
+    Application::Get().CancelTerminate();
+  }
+}
+
 TEST_F(Adding, DeviceNamesAreListedFromNowhere) {
   // On Windows 10 these names open devices, whatever extension follows.
   const std::string a = Pic("a.jpg");
