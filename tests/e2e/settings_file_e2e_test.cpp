@@ -111,3 +111,61 @@ TEST_F(SettingsFileE2E, ADoubleClickOnExitGivesOneBoxAndAReadOnlyFileAsksBeforeI
   EXPECT_NE(saved.find("Interval=60\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n"), std::string::npos);
 }
+
+TEST_F(SettingsFileE2E, HandMadeFilesAreReadWholeAndKeepTheirForm) {
+  // Through the real program, each file started and closed: its entries all
+  // listed, saved numbered anew, and every line it does not change kept, in
+  // the file's own encoding and line ends.
+  const std::string a = Pic("a.bmp"), b = Pic("b.bmp"), photo = Pic("Фото.bmp"),
+                    tree = Pic("ёлка.bmp");
+  // A picture of the user's that shares the placeholder's name.
+  CreateDirectoryA((dir / "Photos").c_str(), nullptr);
+  const std::string own = Pic("Photos\\Wallpaper1.bmp");
+  const std::string utf8_photo = FromWide(WidePath(photo), CP_UTF8);
+  auto le = [](const std::string& utf8) {
+    const std::wstring w = WideFromUtf8(utf8);
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> listed;
+    std::string saved;  // what the close leaves
+  } cases[] = {
+      {"a gap, an empty value, numbered from 1",
+       "[FileList]\r\n1=" + a + "\r\n2=\r\n4=" + b + "\r\n7=" + own + "\r\n",
+       {a, b, own},
+       "[OPTIONS]\r\nInterval=60\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
+       "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + own + "\r\n"},
+      {"LF line ends and [Extras]",
+       "; mine\n[OPTIONS]\nInterval=30\n[Extras]\nShuffle=1\n[FileList]\n0=" + a + "\n",
+       {a},
+       "; mine\n[OPTIONS]\nInterval=30\nPosition=0\nAdding=0\nRunWithWin=0\nSort=0\nWork=0\n"
+       "LastWallp=0\n[Extras]\nShuffle=1\n[FileList]\n0=" + a + "\n"},
+      {"UTF-8 but for one line in the code page",
+       "[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=" + utf8_photo + "\r\n1=" + a + "\r\n",
+       {photo, a},
+       "[OPTIONS]\r\nInterval=30\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\nWork=0\r\n"
+       "LastWallp=0\r\n[FileList]\r\n0=" + utf8_photo + "\r\n1=" + a + "\r\n"},
+      {"UTF-16 without a mark",
+       le("[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=" + utf8_photo + "\r\n"),
+       {photo},
+       le("[OPTIONS]\r\nInterval=30\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
+          "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + utf8_photo + "\r\n")},
+  };
+  // (The code page line of the mixed file: written in the code page.)
+  cases[2].file.replace(cases[2].file.find(a), a.size(), a + "\r\n2=" + tree);
+  cases[2].listed.push_back(tree);
+  cases[2].saved.replace(cases[2].saved.rfind(a), a.size(), a + "\r\n2=" + tree);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(ini, c.file);
+    Program p(exe, "/AUTORUN");
+    HWND w = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (w = p.Window()) != nullptr; }, 300));
+    EXPECT_EQ(ListEntries(Control(w, "ListBox1")), c.listed);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_EQ(p.WaitExit(60000), 0);
+    EXPECT_TRUE(testutil::ReadBytes(ini) == c.saved) << testutil::ReadBytes(ini);
+  }
+}
