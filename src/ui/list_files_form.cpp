@@ -42,9 +42,21 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   if (!SaveDialog1.Execute(Handle())) return;
+  // 8-bit text, unless a picture's own name is one the code page cannot hold
+  // (listed by its short name): then UTF-8 with a mark, every name its own.
+  std::vector<std::string> entries = ListBox1.ToVector();
+  bool beyond = false;
+  std::vector<std::string> own(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::wstring long_name = files::LongNameBeyondCodePage(entries[i]);
+    beyond = beyond || !long_name.empty();
+    own[i] = FromWide(long_name.empty() ? WidePath(entries[i]) : long_name, CP_UTF8);
+  }
+  const std::string text = beyond ? utf16::BytesOf(utf16::Form::kUtf8Marked, list_text::Format(own))
+                                  : list_text::Format(entries);
   // Written beside the chosen file and then put in its place, so a failed write
   // never leaves a half list where a whole one was.
-  files::ReplaceWith(SaveDialog1.ChosenPath(), list_text::Format(ListBox1.ToVector()));
+  files::ReplaceWith(SaveDialog1.ChosenPath(), text);
 }
 
 void TForm1::Button10Click() {

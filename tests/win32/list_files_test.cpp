@@ -26,6 +26,12 @@ class ListFiles : public FormTest {
 
 using Strings = std::vector<std::string>;
 
+std::wstring GetShortPath(const std::wstring& path) {
+  wchar_t buf[MAX_PATH] = L"";
+  GetShortPathNameW(path.c_str(), buf, MAX_PATH);
+  return buf;
+}
+
 }  // namespace
 
 TEST_F(ListFiles, TheDialogsHaveTheirFiltersAndOptions) {
@@ -101,6 +107,22 @@ TEST_F(ListFiles, LoadReadsTheEncodingsNotepadSaves) {
     EXPECT_EQ(std::wstring(long_name), wide_cjk);
   }
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ListFiles, SaveWritesUtf8WhereAPicturesOwnNameIsBeyondTheCodePage) {
+  const std::string a = Pic("a.bmp");
+  const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
+  ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
+  StartWith({a});
+  form->ListBox1.Add(FromWide(GetShortPath(wide_cjk), CP_ACP));
+  const Strings listed = Entries();
+  choose = dir / "saved.txt";
+  Click(form->Button3);
+  EXPECT_EQ(testutil::ReadBytes(choose), "\xEF\xBB\xBF" + FromWide(WidePath(a), CP_UTF8) + "\r\n" +
+                                             FromWide(wide_cjk, CP_UTF8) + "\r\n");
+  form->CheckBox3.SetChecked(true);
+  Click(form->Button2);
+  EXPECT_EQ(Entries(), listed) << "loaded back as it was listed";
 }
 
 TEST_F(ListFiles, LoadingIntoTheSystemWallpaperEntryAloneDropsIt) {
