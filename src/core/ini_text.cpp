@@ -1,6 +1,7 @@
 #include "core/ini_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/text.h"
 #include "core/utf16.h"
@@ -54,24 +55,22 @@ IniText IniText::ParseText(std::string_view bytes) {
   doc.sections_.emplace_back();
   // The file's own line end is the one most of its lines have (the first of
   // equals): a file with one stray LF stays a CR LF file.
-  std::vector<std::pair<std::string, size_t>> ends;
+  size_t counts[4] = {};
+  End first[3] = {};
+  size_t kinds = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
     // A line ends at CR LF, LF or a lone CR, and keeps the end it had.
     size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view raw = bytes.substr(pos, end - pos);
-    size_t next = end;
-    if (next < bytes.size()) next += bytes.compare(next, 2, "\r\n") == 0 ? 2 : 1;
-    std::string eol(bytes.substr(end, next - end));
-    pos = next;
-    if (!eol.empty()) {
-      auto it = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return e.first == eol; });
-      if (it == ends.end())
-        ends.emplace_back(eol, 1);
-      else
-        ++it->second;
-    }
+    End eol = End::kNone;
+    if (end < bytes.size())
+      eol = bytes.compare(end, 2, "\r\n") == 0 ? End::kCrLf
+            : bytes[end] == '\n'               ? End::kLf
+                                               : End::kCr;
+    pos = end + (eol == End::kCrLf ? 2 : eol == End::kNone ? 0 : 1);
+    if (eol != End::kNone && counts[static_cast<int>(eol)]++ == 0) first[kinds++] = eol;
 
     std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
@@ -80,7 +79,7 @@ IniText IniText::ParseText(std::string_view bytes) {
         Section s;
         s.has_header = true;
         s.header_raw = std::string(raw);
-        s.header_eol = std::move(eol);
+        s.header_end = eol;
         s.folded = FoldName(Trim(t.substr(1, close - 1)));
         doc.sections_.push_back(std::move(s));
         continue;
@@ -89,7 +88,7 @@ IniText IniText::ParseText(std::string_view bytes) {
     Section& cur = doc.sections_.back();
     Line line;
     line.raw = std::string(raw);
-    line.eol = std::move(eol);
+    line.end = eol;
     if (!t.empty()) {
       line.is_key = true;
       size_t eq = t.find('=');
@@ -108,10 +107,10 @@ IniText IniText::ParseText(std::string_view bytes) {
     cur.Index(cur.lines.size() - 1);
   }
   size_t most = 0;
-  for (const auto& [eol, count] : ends)
-    if (count > most) {
-      most = count;
-      doc.eol_ = eol;
+  for (size_t k = 0; k < kinds; ++k)
+    if (counts[static_cast<int>(first[k])] > most) {
+      most = counts[static_cast<int>(first[k])];
+      doc.end_ = first[k];
     }
   return doc;
 }
@@ -120,15 +119,28 @@ std::string IniText::Serialize() const {
   std::string out;
   // A last line that had no end gets one only when something now follows it.
   bool open_line = false;
-  auto put = [&](const std::string& raw, const std::string& eol) {
-    if (open_line) out += eol_;
+  auto text_of = [](End end) -> std::string_view {
+    switch (end) {
+      case End::kCrLf:
+        return "\r\n";
+      case End::kLf:
+        return "\n";
+      case End::kCr:
+        return "\r";
+      case End::kNone:
+        break;
+    }
+    return "";
+  };
+  auto put = [&](const std::string& raw, End end) {
+    if (open_line) out += text_of(end_);
     out += raw;
-    out += eol;
-    open_line = eol.empty();
+    out += text_of(end);
+    open_line = end == End::kNone;
   };
   for (const Section& s : sections_) {
-    if (s.has_header) put(s.header_raw, s.header_eol);
-    for (const Line& l : s.lines) put(l.raw, l.eol);
+    if (s.has_header) put(s.header_raw, s.header_end);
+    for (const Line& l : s.lines) put(l.raw, l.end);
   }
   return utf16::BytesOf(encoding_, out);
 }
@@ -194,7 +206,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
     Section ns;
     ns.has_header = true;
     ns.header_raw = "[" + std::string(Trim(section)) + "]";
-    ns.header_eol = eol_;
+    ns.header_end = end_;
     ns.folded = FoldName(Trim(section));
     sections_.push_back(std::move(ns));
     s = &sections_.back();
@@ -216,7 +228,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
   l.name = std::string(k);
   l.value = std::string(value);
   l.raw = l.name + "=" + *l.value;
-  l.eol = eol_;
+  l.end = end_;
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
   // Only blank lines moved, and blank lines are not indexed.
   s->Index(at);

@@ -3,6 +3,7 @@
 // kept byte for byte. Portable: no windows.h.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,9 +61,11 @@ class IniText {
   void EraseSection(std::string_view section);
 
  private:
+  // How a line ended in the file: kNone only for a last line without an end.
+  enum class End : uint8_t { kNone, kCrLf, kLf, kCr };
   struct Line {
     std::string raw;
-    std::string eol;  // as the file ended it; "" only for a last line without one
+    End end = End::kCrLf;
     bool is_key = false;
     std::string name;  // as written in the file
     std::optional<std::string> value;
@@ -70,7 +73,7 @@ class IniText {
   struct Section {
     bool has_header = false;
     std::string header_raw;
-    std::string header_eol;
+    End header_end = End::kCrLf;
     std::string folded;  // case-folded name for matching
     std::vector<Line> lines;
     std::unordered_map<std::string, size_t> first_key;  // folded key -> line
@@ -83,7 +86,7 @@ class IniText {
   std::vector<Section> sections_;  // sections_[0]: lines before any header
   Encoding encoding_ = Encoding::kAnsi;
   bool binary_ = false;
-  std::string eol_ = "\r\n";
+  End end_ = End::kCrLf;  // what a line written here ends with
 };
 
 namespace initext {

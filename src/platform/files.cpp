@@ -46,6 +46,19 @@ std::wstring PlainForm(const std::wstring& path) {
   if (path.rfind(kLongPrefix, 0) == 0) return path.substr(std::size(kLongPrefix) - 1);
   return path;
 }
+
+// A path the system writes into a buffer whose size it gives first (`query`
+// called with none), as the user would write it; "" where it gives none.
+template <class Query>
+std::wstring QueriedPath(Query query) {
+  const DWORD n = query(nullptr, 0);
+  if (n == 0) return {};
+  std::wstring path(n, L'\0');
+  const DWORD got = query(path.data(), n);
+  if (got == 0 || got >= n) return {};
+  path.resize(got);
+  return PlainForm(path);
+}
 }  // namespace
 
 std::wstring UsersForm(const std::wstring& path) {
@@ -319,14 +332,10 @@ std::wstring LinkedFile(const std::wstring& path) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h) return path;
-  const DWORD n = GetFinalPathNameByHandleW(h.Get(), nullptr, 0, FILE_NAME_NORMALIZED);
-  if (n == 0) return path;
-  std::wstring final_path(n, L'\0');
-  const DWORD got =
-      GetFinalPathNameByHandleW(h.Get(), final_path.data(), n, FILE_NAME_NORMALIZED);
-  if (got == 0 || got >= n) return path;
-  final_path.resize(got);
-  final_path = PlainForm(final_path);
+  const std::wstring final_path = QueriedPath([&](wchar_t* buf, DWORD n) {
+    return GetFinalPathNameByHandleW(h.Get(), buf, n, FILE_NAME_NORMALIZED);
+  });
+  if (final_path.empty()) return path;
   // The same file by another spelling (letter case, a short name) is no link.
   const std::wstring full = PlainForm(FullPath(path));
   return CompareStringOrdinal(full.c_str(), static_cast<int>(full.size()), final_path.c_str(),
@@ -413,13 +422,8 @@ namespace {
 // when the system has none.
 std::wstring ShortForm(const std::wstring& path) {
   const std::wstring long_form = SystemForm(path);
-  const DWORD n = GetShortPathNameW(long_form.c_str(), nullptr, 0);
-  if (n == 0) return {};
-  std::wstring short_path(n, L'\0');
-  const DWORD got = GetShortPathNameW(long_form.c_str(), short_path.data(), n);
-  if (got == 0 || got >= n) return {};
-  short_path.resize(got);
-  return PlainForm(short_path);
+  return QueriedPath(
+      [&](wchar_t* buf, DWORD n) { return GetShortPathNameW(long_form.c_str(), buf, n); });
 }
 }  // namespace
 
@@ -428,13 +432,8 @@ std::wstring LongNameBeyondCodePage(const std::string& path) {
   // is asked after.
   if (path.find('~') == std::string::npos) return {};
   const std::wstring given = SystemForm(WidePath(path));
-  const DWORD n = GetLongPathNameW(given.c_str(), nullptr, 0);
-  if (n == 0) return {};
-  std::wstring long_form(n, L'\0');
-  const DWORD got = GetLongPathNameW(given.c_str(), long_form.data(), n);
-  if (got == 0 || got >= n) return {};
-  long_form.resize(got);
-  long_form = PlainForm(long_form);
+  const std::wstring long_form =
+      QueriedPath([&](wchar_t* buf, DWORD n) { return GetLongPathNameW(given.c_str(), buf, n); });
   return ExactlyAnsi(long_form) ? std::wstring() : long_form;
 }
 

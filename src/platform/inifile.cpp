@@ -50,6 +50,14 @@ std::string AnsiFromUtf8(const std::string& utf8) {
 }
 }  // namespace
 
+namespace {
+// The folder a relative entry lies in: the settings file's.
+std::wstring FolderOf(const std::wstring& ini_path) {
+  const size_t slash = ini_path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"" : ini_path.substr(0, slash);
+}
+}  // namespace
+
 std::string TIniFile::ToFile(const std::string& ansi) {
   return Text().Unicode() ? Utf8FromAnsi(ansi) : ansi;
 }
@@ -71,8 +79,7 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
   if (!found) return std::nullopt;
   std::string value = IniText::ProfileValue(*found, std::string::npos);
   if (value.empty()) return std::nullopt;
-  const size_t slash = path_.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : path_.substr(0, slash);
+  const std::wstring folder = FolderOf(path_);
   // In a file of 8-bit text each value is read as it was written: one that is
   // well-formed UTF-8 beyond ASCII as UTF-8, any other in the code page (a line
   // typed in the code page into a UTF-8 file, or the reverse). Either is written
@@ -111,9 +118,7 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
 std::string ListedName(const std::string& held, const std::wstring& ini_path) {
   std::wstring wide = WideFromUtf8(IniText::ProfileValue(held, std::string::npos));
   wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
-  const size_t slash = ini_path.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : ini_path.substr(0, slash);
-  return files::AnsiPath(files::Resolved(wide, folder));
+  return files::AnsiPath(files::Resolved(wide, FolderOf(ini_path)));
 }
 
 std::vector<std::string> TIniFile::NumberedKeys(const std::string& section) {

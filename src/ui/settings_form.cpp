@@ -21,9 +21,9 @@ struct SaveFailure {
   std::string reason, remedy;
 };
 
-SaveFailure Explained(const std::wstring& path, const FileError* e) {
+SaveFailure Explained(const std::wstring& path, const FileError* e, const std::string& other) {
   const unsigned long code = e ? e->code : 0;
-  const std::string system = e ? e->reason : "";
+  const std::string system = e ? e->reason : other;
   switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -55,8 +55,9 @@ SaveFailure Explained(const std::wstring& path, const FileError* e) {
   }
 }
 
-std::string SaveFailedText(const std::wstring& path, const FileError* e) {
-  const SaveFailure f = Explained(path, e);
+// `e` where the failure was a file's, else `other` says what it was.
+std::string SaveFailedText(const std::wstring& path, const FileError* e, const std::string& other) {
+  const SaveFailure f = Explained(path, e, other);
   return "Не удалось сохранить настройки и список в файл\r\n" + FromWide(path) + "\r\n\r\n" +
          f.reason + "\r\n\r\n\"Повтор\" - попробовать ещё раз" +
          (f.remedy.empty() ? "" : " (например, " + f.remedy + ")") +
@@ -109,6 +110,7 @@ void TForm1::SaveSettingsFile(bool ask) {
   CleanList();
   for (;;) {
     std::optional<FileError> failure;
+    std::string other;
     try {
       // Every try takes the file as it is now, so a retry once the medium is
       // back keeps what the file holds, and an edit made between two tries.
@@ -119,9 +121,11 @@ void TForm1::SaveSettingsFile(bool ask) {
       return;
     } catch (const FileError& e) {
       failure = e;
+    } catch (const std::exception& e) {
+      other = e.what();
     } catch (...) {
     }
-    if (!ask || Application::Get().Box(SaveFailedText(path, failure ? &*failure : nullptr),
+    if (!ask || Application::Get().Box(SaveFailedText(path, failure ? &*failure : nullptr, other),
                                        kAppTitle, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return;
   }
