@@ -20,6 +20,14 @@ LRESULT TForm1::WMCopyData(const COPYDATASTRUCT* data) {
   return RunCommand(hand_over::Received(data));
 }
 
+namespace {
+// A command another copy sent has its outcome at once: a script goes on while
+// the toast stands its two seconds, which the window then waits out.
+void AnswerNow(int outcome) {
+  if (InSendMessage()) ReplyMessage(outcome);
+}
+}  // namespace
+
 int TForm1::RunCommand(const command::Command& c) {
   const bool can_step = ListBox1.Count() > 1;
   switch (c.verb) {
@@ -33,10 +41,12 @@ int TForm1::RunCommand(const command::Command& c) {
       return Outcome::kDone;
     case Verb::kStart:
       if (Working || !can_step || UpDown1.Position() == 0) return Outcome::kNothingDone;
+      AnswerNow(Outcome::kDone);
       SpeedButton3Click();
       return Outcome::kDone;
     case Verb::kStop:
       if (!Working) return Outcome::kNothingDone;
+      AnswerNow(Outcome::kDone);
       SpeedButton3Click();
       return Outcome::kDone;
     case Verb::kRefresh:

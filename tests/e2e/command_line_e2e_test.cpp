@@ -53,7 +53,11 @@ TEST_F(CommandLineE2E, EachSwitchDrivesTheRunningCopy) {
   EXPECT_EQ(Command(L"/refresh"), 0);
 
   // The auto-change, as its button starts and stops it; twice is nothing done.
+  // The answer comes before the toast has stood its two seconds: the toast is
+  // up (or about to be) once the command has returned, not gone already.
   EXPECT_EQ(Command(L"/start"), 0);
+  EXPECT_TRUE(WaitFor([] { return FindWindowW(L"TTrayHint", nullptr) != nullptr; }, 50))
+      << "answered only once the toast had gone";
   EXPECT_EQ(Command(L"/Start"), 1);
   EXPECT_EQ(Command(L"/stop"), 0);
   EXPECT_EQ(Command(L"/stop"), 1);
