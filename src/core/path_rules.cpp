@@ -31,7 +31,8 @@ size_t RootLength(std::string_view p) {
 
 std::string PlainForm(std::string_view path) {
   if (path.substr(0, 8) == "\\\\?\\UNC\\") return "\\\\" + std::string(path.substr(8));
-  if (path.substr(0, 4) == "\\\\?\\" && HasDrive(path.substr(4))) return std::string(path.substr(4));
+  if (path.substr(0, 4) == "\\\\?\\" && HasDrive(path.substr(4)))
+    return std::string(path.substr(4));
   return std::string(path);
 }
 

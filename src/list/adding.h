@@ -18,11 +18,10 @@ namespace listops {
 // writes it, so letter case and the \\?\ form make no other entry.
 std::string EntryKey(std::string_view path);
 
-// One adding command's view of the list: membership by EntryKey kept in a set, and pruning passes (what CleanList
-// does) that after the first one look only at entries that could have changed:
-// the ones added since, and a first entry that an addition pushed down. Each
-// distinct entry's file is queried once per session. Only this session may
-// change the list while it lives.
+// One adding command's view of the list: membership by EntryKey kept in a set, and pruning passes
+// (what CleanList does) that after the first one look only at entries that could have changed: the
+// ones added since, and a first entry that an addition pushed down. Each distinct entry's file is
+// queried once per session. Only this session may change the list while it lives.
 class AddingSession {
  public:
   AddingSession(StringList& list, Pruning pruning);

@@ -62,8 +62,8 @@ std::wstring QueriedPath(Query query) {
 }  // namespace
 
 std::wstring UsersForm(const std::wstring& path) {
-  const bool drive = path.size() > 5 && path.rfind(kLongPrefix, 0) == 0 && path[5] == L':' &&
-                     iswalpha(path[4]);
+  const bool drive =
+      path.size() > 5 && path.rfind(kLongPrefix, 0) == 0 && path[5] == L':' && iswalpha(path[4]);
   return drive || path.rfind(kLongUncPrefix, 0) == 0 ? PlainForm(path) : path;
 }
 

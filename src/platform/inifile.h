@@ -8,7 +8,8 @@
 #include "core/ini_text.h"
 
 // Why a file that holds no text (ERROR_INVALID_DATA) is not read.
-inline constexpr char kNoTextReason[] = "в файле не текст: он повреждён или записан другой программой";
+inline constexpr char kNoTextReason[] =
+    "в файле не текст: он повреждён или записан другой программой";
 
 // The name a list entry that a file holds beyond the code page (`held`, as
 // ReadEntry gives it) is listed by now: its file's short form, where the file

@@ -143,6 +143,5 @@ void TForm1::WalkDone() {
 void TForm1::AddDropped(const std::vector<std::string>& items) {
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; },
-      PruningRule(), extras_.formats);
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, PruningRule(), extras_.formats);
 }

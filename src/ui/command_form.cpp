@@ -2,9 +2,7 @@
 // those other copies hand over. Each does what its button does, without the
 // boxes a script could not answer.
 #include <algorithm>
-#include <unordered_set>
 
-#include "core/text.h"
 #include "list/adding.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -66,12 +64,11 @@ int TForm1::RunCommand(const command::Command& c) {
       // drop would look through; taken together with the other copies' that
       // come meanwhile (Explorer starts one process per selected file), in
       // one update.
-      std::unordered_set<std::string> listed;
-      for (int i = 0; i < ListBox1.Count(); ++i) listed.insert(listops::EntryKey(ListBox1.Get(i)));
+      const listops::AddingSession listed(ListBox1, PruningRule());  // asked, never added to
       auto fresh = [&](const std::wstring& file) {
         const std::string name = PictureName(file);
         return !name.empty() && listops::AcceptedForDrop(name, extras_.formats) &&
-               listed.count(listops::EntryKey(name)) == 0;
+               !listed.Contains(name);
       };
       const bool any = std::any_of(c.paths.begin(), c.paths.end(), [&](const std::wstring& p) {
         if (files::FolderExists(p)) {

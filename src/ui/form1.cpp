@@ -1,7 +1,5 @@
 #include "ui/form1.h"
 
-#include <dbt.h>
-
 #include "list/list_routines.h"
 #include "platform/application.h"
 #include "platform/scoped.h"

@@ -353,10 +353,10 @@ class TForm1 : public Window {
     bool seen = false;
   };
   std::map<std::wstring, Settling> watch_waiting_;
-  std::vector<std::wstring> watch_absent_;   // watched folders not there now
-  std::unique_ptr<WallpaperAhead> ahead_;    // the next picture, converted before it is asked for
-  bool going_back_ = false;                  // the last step was Previous
-  HWND last_focus_ = nullptr;                // given back when the window is active again
+  std::vector<std::wstring> watch_absent_;  // watched folders not there now
+  std::unique_ptr<WallpaperAhead> ahead_;   // the next picture, converted before it is asked for
+  bool going_back_ = false;                 // the last step was Previous
+  HWND last_focus_ = nullptr;               // given back when the window is active again
 };
 
 extern TForm1* Form1;

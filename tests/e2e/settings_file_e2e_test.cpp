@@ -136,22 +136,26 @@ TEST_F(SettingsFileE2E, HandMadeFilesAreReadWholeAndKeepTheirForm) {
        "[FileList]\r\n1=" + a + "\r\n2=\r\n4=" + b + "\r\n7=" + own + "\r\n",
        {a, b, own},
        "[OPTIONS]\r\nInterval=60\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
-       "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + a + "\r\n1=" + b + "\r\n2=" + own + "\r\n"},
+       "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" +
+           a + "\r\n1=" + b + "\r\n2=" + own + "\r\n"},
       {"LF line ends and [Extras]",
        "; mine\n[OPTIONS]\nInterval=30\n[Extras]\nShuffle=1\n[FileList]\n0=" + a + "\n",
        {a},
        "; mine\n[OPTIONS]\nInterval=30\nPosition=0\nAdding=0\nRunWithWin=0\nSort=0\nWork=0\n"
-       "LastWallp=0\n[Extras]\nShuffle=1\n[FileList]\n0=" + a + "\n"},
+       "LastWallp=0\n[Extras]\nShuffle=1\n[FileList]\n0=" +
+           a + "\n"},
       {"UTF-8 but for one line in the code page",
        "[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=" + utf8_photo + "\r\n1=" + a + "\r\n",
        {photo, a},
        "[OPTIONS]\r\nInterval=30\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\nWork=0\r\n"
-       "LastWallp=0\r\n[FileList]\r\n0=" + utf8_photo + "\r\n1=" + a + "\r\n"},
+       "LastWallp=0\r\n[FileList]\r\n0=" +
+           utf8_photo + "\r\n1=" + a + "\r\n"},
       {"UTF-16 without a mark",
        le("[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=" + utf8_photo + "\r\n"),
        {photo},
        le("[OPTIONS]\r\nInterval=30\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\nSort=0\r\n"
-          "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" + utf8_photo + "\r\n")},
+          "Work=0\r\nLastWallp=0\r\n[FileList]\r\n0=" +
+          utf8_photo + "\r\n")},
   };
   // (The code page line of the mixed file: written in the code page.)
   cases[2].file.replace(cases[2].file.find(a), a.size(), a + "\r\n2=" + tree);

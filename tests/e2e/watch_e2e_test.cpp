@@ -101,7 +101,8 @@ TEST_F(WatchE2E, PicturesComeAndGoWithTheirFolders) {
   testutil::WriteBytes(slow, "");
   const std::string unix_slow = testutil::UnixQuoted(slow);
   ASSERT_TRUE(testutil::Unix("{ (for i in 1 2 3 4 5 6 7 8; do printf BM >> " + unix_slow +
-                             "; sleep 0.5; done; printf done > " + unix_slow + ".finished) "
+                             "; sleep 0.5; done; printf done > " + unix_slow +
+                             ".finished) "
                              ">/dev/null 2>&1 & }"));
   EXPECT_TRUE(testutil::HoldsFor([&] { return !Has(list, slow); }, 3500)) << "listed half-written";
   EXPECT_TRUE(WaitFor([&] { return testutil::Exists(slow + ".finished"); }, 300));

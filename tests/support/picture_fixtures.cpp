@@ -355,7 +355,8 @@ void PutBig(std::string& file, size_t at, uint32_t v, int bytes) {
     file[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
 }
 void PutLittle(std::string& file, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) file[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    file[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 }  // namespace
 
@@ -367,8 +368,8 @@ std::string LyingAbout(const char* kind, int w, int h) {
     std::string file = EncodeJpeg(px, 90, k != "jpeg");
     // The frame header (SOF0 or SOF2): length, precision, height, width.
     for (size_t i = 2; i + 9 < file.size(); ++i)
-      if (static_cast<uint8_t>(file[i]) == 0xFF &&
-          (static_cast<uint8_t>(file[i + 1]) == 0xC0 || static_cast<uint8_t>(file[i + 1]) == 0xC2)) {
+      if (static_cast<uint8_t>(file[i]) == 0xFF && (static_cast<uint8_t>(file[i + 1]) == 0xC0 ||
+                                                    static_cast<uint8_t>(file[i + 1]) == 0xC2)) {
         PutBig(file, i + 5, uh, 2);
         PutBig(file, i + 7, uw, 2);
         break;
@@ -391,7 +392,8 @@ std::string LyingAbout(const char* kind, int w, int h) {
     PutBig(file, 16, uw, 4);
     PutBig(file, 20, uh, 4);
     PutBig(file, 29,
-           static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17)), 4);
+           static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17)),
+           4);
     return file;
   }
   if (k == "webp") {

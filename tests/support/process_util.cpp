@@ -323,12 +323,13 @@ bool Unix(const std::string& command) {
 
 std::string UnixQuoted(const std::string& dos_path) {
   using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unix_name = reinterpret_cast<UnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
   char* name = unix_name ? unix_name(WidePath(dos_path).c_str()) : nullptr;
   if (!name) return "''";
   std::string quoted = "'";
-  for (const char* c = name; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+  for (const char* c = name; *c; ++c)
+    quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
   HeapFree(GetProcessHeap(), 0, name);
   return quoted + "'";
 }

@@ -43,8 +43,12 @@ VectorStringList MakeList(const Strings& items, bool sorted) {
 }  // namespace
 
 TEST(Drop, TheCasesThatMatter) {
-  std::set<std::string> files = {"C:\\p\\a.JPG", "C:\\p\\c.Html", "C:\\p\\b.png",
-                                 "C:\\p\\x.bmp", "C:\\0.gif",     "C:\\p\\Фото.jpg",
+  std::set<std::string> files = {"C:\\p\\a.JPG",
+                                 "C:\\p\\c.Html",
+                                 "C:\\p\\b.png",
+                                 "C:\\p\\x.bmp",
+                                 "C:\\0.gif",
+                                 "C:\\p\\Фото.jpg",
                                  "D:\\Photos\\Wallpaper1.bmp"};
   const std::string sys = "C:\\Users\\u\\AppData\\Local\\Microsoft\\WALLPAPER1.BMP";
   const listops::Pruning exists{[&](const std::string& p) { return files.count(p) > 0; }, sys};

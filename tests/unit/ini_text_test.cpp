@@ -245,7 +245,8 @@ TEST(IniTextEncodings, EightBitTextStaysEightBit) {
 }
 
 TEST(IniTextEncodings, Utf16WithoutAMarkIsToldByItsZeroBytesAndWrittenBackSo) {
-  const std::string text = U8(u8"[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
+  const std::string text =
+      U8(u8"[OPTIONS]\r\nInterval=30\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
   const std::string entry = U8(u8"C:\\фото\\壁纸.jpg");
   using E = IniText::Encoding;
   struct Case {
@@ -260,9 +261,10 @@ TEST(IniTextEncodings, Utf16WithoutAMarkIsToldByItsZeroBytesAndWrittenBackSo) {
     EXPECT_EQ(ini.ReadString("FileList", "0", ""), entry);
     EXPECT_EQ(ini.Serialize(), c.bytes);
     ini.WriteString("OPTIONS", "Interval", "60");
-    const std::string changed = U8(u8"[OPTIONS]\r\nInterval=60\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
-    EXPECT_EQ(ini.Serialize(), c.encoding == E::kUtf16LeBare ? utf16::Utf8ToLe(changed)
-                                                             : utf16::Utf8ToBe(changed));
+    const std::string changed =
+        U8(u8"[OPTIONS]\r\nInterval=60\r\n[FileList]\r\n0=C:\\фото\\壁纸.jpg\r\n");
+    EXPECT_EQ(ini.Serialize(),
+              c.encoding == E::kUtf16LeBare ? utf16::Utf8ToLe(changed) : utf16::Utf8ToBe(changed));
   }
 }
 
@@ -291,7 +293,7 @@ TEST(Utf16, TheOrderOfTextWithoutAMark) {
       {utf16::Utf8ToLe(U8(u8"[Фото]\r\n0=C:\\壁纸\\一.jpg\r\n")), O::kLe},
       {utf16::Utf8ToLe(U8(u8"壁纸壁纸壁纸")), O::kNone},  // too few ASCII units to tell
       {"[OPTIONS]\r\n", O::kNone},
-      {std::string("a\0b", 3), O::kNone},  // odd
+      {std::string("a\0b", 3), O::kNone},           // odd
       {std::string("a\0\0\0b\0c\0", 8), O::kNone},  // a zero unit inside
       {"", O::kNone},
   };

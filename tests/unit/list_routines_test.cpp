@@ -48,7 +48,8 @@ TEST(CleanList, PrunesFromTheSecondEntryOn) {
   VectorStringList l({"A:\\a.jpg", "B:\\b.jpg", "C:\\c.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp",
                       "c:\\users\\x\\appdata\\local\\microsoft\\Wallpaper1.bmp", "F:\\f.jpg"});
   CleanList(l, {fs.fn(), kPlaceholder});
-  EXPECT_EQ(Items(l), (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp"}));
+  EXPECT_EQ(Items(l),
+            (std::vector<std::string>{"A:\\a.jpg", "D:\\d.jpg", "E:\\x\\wallpaper1.bmp"}));
   EXPECT_EQ(fs.queries, 6);  // each examined entry exactly once, the first never
 }
 

@@ -871,7 +871,11 @@ TEST(PictureDecode, APictureThatClaimsMoreThanItsDataHoldsIsUnreadableEveryWay) 
     picture::CropFor crop;
   } asks[] = {
       {"the whole", nullptr, nullptr},
-      {"a preview pane's cover", [](Size) { return Size{300, 200}; }, nullptr},
+      {"a preview pane's cover",
+       [](Size) {
+         return Size{300, 200};
+       },
+       nullptr},
       {"a filled screen's cover",
        place::CoverFor(place::PlacementOf(2, extras::Stretch::kFill), screen), nullptr},
       {"the middle, centred", nullptr, place::CropFor(place::PlacementOf(0, {}), screen)},

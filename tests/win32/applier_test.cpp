@@ -241,7 +241,8 @@ TEST_F(Applier, APictureThatClaimsMoreThanItsDataHoldsIsRefusedInEveryPlacement)
   for (const auto& [kind, format] : fixtures::kLyingKinds) {
     const std::string path = dir / (std::string("lying ") + kind + extension[k++]);
     testutil::WriteBytes(path, fixtures::LyingAbout(kind, 65500, 65500));
-    for (const auto stretch : {extras::Stretch::kStretch, extras::Stretch::kFill, extras::Stretch::kFit})
+    for (const auto stretch :
+         {extras::Stretch::kStretch, extras::Stretch::kFill, extras::Stretch::kFit})
       for (int style = 0; style < 3; ++style) {
         SCOPED_TRACE(std::string(kind) + ", style " + std::to_string(style));
         options.stretch = stretch;

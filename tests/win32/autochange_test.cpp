@@ -61,8 +61,8 @@ TEST_F(AutoChange, AnIntervalTypedBeyondItsRangeIsShownRunAndSavedAsTheNearerBou
     const wchar_t* shown;
     UINT ms;  // the auto-change's interval; 0: refused as zero
   } cases[] = {
-      {L"7200", L"3 600", 3600000},  {L"99999999999", L"3 600", 3600000},
-      {L"25", L"25", 25000},         {L"-5", L"0", 0},
+      {L"7200", L"3 600", 3600000}, {L"99999999999", L"3 600", 3600000},
+      {L"25", L"25", 25000},        {L"-5", L"0", 0},
       {L"abc", L"25", 25000},  // not a number: the last position
   };
   for (const Case& c : cases) {

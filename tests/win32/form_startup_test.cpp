@@ -137,11 +137,12 @@ TEST_F(SettingsLoad, FileListIsWhateverTheSectionHoldsAndIsSavedNumberedAnew) {
 TEST_F(SettingsLoad, Utf16WithoutAMarkIsReadAndWrittenBackInItsForm) {
   const std::string photo = Pic("Фото.jpg");
   const std::string utf8_photo = FromWide(WidePath(photo), CP_UTF8);
-  const std::string before = "[OPTIONS]\r\nInterval=5\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" +
-                             utf8_photo + "\r\n";
-  const std::string after = "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
-                            "Sort=0\r\nWork=0\r\nLastWallp=0\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" +
-                            utf8_photo + "\r\n";
+  const std::string before =
+      "[OPTIONS]\r\nInterval=5\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" + utf8_photo + "\r\n";
+  const std::string after =
+      "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
+      "Sort=0\r\nWork=0\r\nLastWallp=0\r\n[Extras]\r\nShuffle=1\r\n[FileList]\r\n0=" +
+      utf8_photo + "\r\n";
   for (const bool le : {true, false}) {
     SCOPED_TRACE(le ? "little-endian" : "big-endian");
     mutex = testutil::UniqueName("VM_TEST");
@@ -172,8 +173,7 @@ TEST_F(SettingsLoad, EachValueOfAnEightBitFileIsReadAsItWasWritten) {
                                        FromWide(wide_cjk, CP_UTF8), a, both};
     if (marked) values = {values[0], values[2], values[3]};  // all of them UTF-8
     std::string list = "[FileList]\r\n";
-    for (size_t i = 0; i < values.size(); ++i)
-      list += std::to_string(i) + "=" + values[i] + "\r\n";
+    for (size_t i = 0; i < values.size(); ++i) list += std::to_string(i) + "=" + values[i] + "\r\n";
     const std::string file = mark + "[OPTIONS]\r\nInterval=5\r\n" + list;
     mutex = testutil::UniqueName("VM_TEST");
     WriteIni(file);
@@ -308,7 +308,8 @@ TEST_F(SettingsLoad, WorkResumesOnceTheWatchedFoldersPicturesAreListed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 2; ++i) DeleteFileA((watched + "\\" + std::to_string(i) + ".jpg").c_str());
-    for (int i = 0; i < c.pictures; ++i) testutil::WriteBytes(watched + "\\" + std::to_string(i) + ".jpg", "x");
+    for (int i = 0; i < c.pictures; ++i)
+      testutil::WriteBytes(watched + "\\" + std::to_string(i) + ".jpg", "x");
     WriteIni("[OPTIONS]\r\nWork=1\r\n[Extras]\r\nWatch=" + watched + "\r\n");
     mutex = testutil::UniqueName("VM_TEST");
     boxes.clear();
@@ -571,9 +572,10 @@ TEST_F(Shutdown, EachTryOfASaveTakesTheFileAsItIsThen) {
   form->UpDown1.SetPosition(77);
   form->Close();
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(ReadIni(), mark + "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
-                             "Sort=0\r\nWork=0\r\nLastWallp=0\r\n" +
-                             extras + "[Mine]\r\nx=1\r\n" + FileList({a}));
+  EXPECT_EQ(ReadIni(), mark +
+                           "[OPTIONS]\r\nInterval=77\r\nPosition=0\r\nAdding=0\r\nRunWithWin=0\r\n"
+                           "Sort=0\r\nWork=0\r\nLastWallp=0\r\n" +
+                           extras + "[Mine]\r\nx=1\r\n" + FileList({a}));
 }
 
 TEST_F(Shutdown, ASettingsFileThatIsALinkStaysOneAndTheFileItNamesIsWritten) {

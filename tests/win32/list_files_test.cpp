@@ -75,10 +75,9 @@ TEST_F(ListFiles, LoadReadsTheEncodingsNotepadSaves) {
   // A name beyond the code page: listed by its short name, as a drop lists it.
   const std::wstring wide_cjk = WidePath(dir.path()) + L"\\\u58C1\u7EB8.bmp";
   ASSERT_TRUE(MoveFileW(WidePath(Pic("tmp.bmp")).c_str(), wide_cjk.c_str()));
-  const std::string text = FromWide(WidePath(a), CP_UTF8) + "\r\n" +
-                           FromWide(WidePath(photo), CP_UTF8) + "\r\n\r\n" +
-                           FromWide(wide_cjk, CP_UTF8) + "\r\n" +
-                           FromWide(WidePath(dir / "NUL.bmp"), CP_UTF8) + "\r\n";
+  const std::string text =
+      FromWide(WidePath(a), CP_UTF8) + "\r\n" + FromWide(WidePath(photo), CP_UTF8) + "\r\n\r\n" +
+      FromWide(wide_cjk, CP_UTF8) + "\r\n" + FromWide(WidePath(dir / "NUL.bmp"), CP_UTF8) + "\r\n";
   const struct {
     const char* name;
     std::string bytes;

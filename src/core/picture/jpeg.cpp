@@ -99,9 +99,8 @@ void RunJpeg(JpegJob* job) {
   // scan: as much as its header claims, which a real file's data bears out
   // (a thousand times its bytes is far beyond any photo's); past that the file
   // lies about its size and cannot be read.
-  cinfo->mem->max_memory_to_use =
-      static_cast<long>(std::min<uint64_t>(std::max<uint64_t>(kDecodeBoundBytes, uint64_t{job->size} * 1024),
-                                           uint64_t{1} << 30));
+  cinfo->mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(
+      std::max<uint64_t>(kDecodeBoundBytes, uint64_t{job->size} * 1024), uint64_t{1} << 30));
   jpeg_read_header(cinfo, TRUE);
   const Size full{static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height)};
   // The part and the cover are asked of the picture as it shows, turned, and
@@ -128,12 +127,12 @@ void RunJpeg(JpegJob* job) {
                         int64_t{scaled.width} * scaled.height * 3 > kDecodeBoundBytes;
   Pixels& px = job->result.pixels;
   const bool held =
-      cropping   ? px.Allocate(crop.width, crop.height)
-      : reducing ? job->reducer.Start(scaled,
-                                      {std::min(cover.width, scaled.width),
-                                       std::min(cover.height, scaled.height)},
-                                      true)
-                 : px.Allocate(scaled.width, scaled.height);
+      cropping ? px.Allocate(crop.width, crop.height)
+      : reducing
+          ? job->reducer.Start(
+                scaled,
+                {std::min(cover.width, scaled.width), std::min(cover.height, scaled.height)}, true)
+          : px.Allocate(scaled.width, scaled.height);
   if (!held) {
     std::snprintf(job->message, sizeof job->message, "Picture too large (%ux%u)",
                   cinfo->image_width, cinfo->image_height);
@@ -154,7 +153,8 @@ void RunJpeg(JpegJob* job) {
     job->crop_row.resize(static_cast<size_t>(columns) * 3);
     // A band at a time, so that a file whose data ends above the part (its
     // header claiming more) stops there rather than decoding nothing to the end.
-    for (JDIMENSION left_out = static_cast<JDIMENSION>(crop.top); left_out > 0 && !job->truncated;) {
+    for (JDIMENSION left_out = static_cast<JDIMENSION>(crop.top);
+         left_out > 0 && !job->truncated;) {
       const JDIMENSION skipped = jpeg_skip_scanlines(cinfo, std::min<JDIMENSION>(left_out, 256));
       if (skipped == 0) break;
       left_out -= skipped;
