@@ -8,7 +8,7 @@ namespace command {
 
 namespace {
 
-constexpr std::array<std::pair<const wchar_t*, Verb>, 9> kVerbs = {{
+constexpr std::array<std::pair<const wchar_t*, Verb>, 10> kVerbs = {{
     {L"next", Verb::kNext},
     {L"prev", Verb::kPrev},
     {L"start", Verb::kStart},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<const wchar_t*, Verb>, 9> kVerbs = {{
     {L"add", Verb::kAdd},
     {L"set", Verb::kSet},
     {L"show", Verb::kShow},
+    {L"options", Verb::kOptions},
     {L"exit", Verb::kExit},
 }};
 
@@ -100,6 +101,7 @@ const char kUsage[] =
     "veldmuro.exe /add ПУТЬ... - добавить картинки и папки в список\r\n"
     "veldmuro.exe /set ПУТЬ - сделать картинку обоями (и добавить в список)\r\n"
     "veldmuro.exe /show - показать окно со списком\r\n"
+    "veldmuro.exe /options - открыть окно дополнительных настроек\r\n"
     "veldmuro.exe /exit - сохранить настройки и выйти\r\n"
     "veldmuro.exe /? - эта справка\r\n"
     "\r\n"

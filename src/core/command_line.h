@@ -18,6 +18,7 @@ enum class Verb {
   kAdd,
   kSet,
   kShow,
+  kOptions,  // the options window
   kExit,
   kUsage,  // /?
   kWrong,  // an unknown switch, a path missing or one too many

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <vector>
 
-#include "core/ini_text.h"
 #include <cstdlib>
+
+#include "core/ini_text.h"
 
 namespace extras {
 
@@ -16,6 +18,15 @@ std::string Upper(std::string_view s) {
   for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return r;
 }
+
+constexpr struct {
+  const char* name;
+  unsigned key;
+} kNamedKeys[] = {
+    {"Left", kLeft}, {"Up", 0x26},     {"Right", kRight},  {"Down", kDown},
+    {"Space", 0x20}, {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23},
+    {"Home", 0x24},  {"Insert", 0x2D}, {"Delete", 0x2E},   {"Pause", 0x13},
+};
 
 std::optional<unsigned> KeyNamed(const std::string& name) {
   if (name.size() == 1 &&
@@ -29,17 +40,19 @@ std::optional<unsigned> KeyNamed(const std::string& name) {
   }
   if (name.size() == 4 && name.rfind("NUM", 0) == 0 && name[3] >= '0' && name[3] <= '9')
     return 0x60u + static_cast<unsigned>(name[3] - '0');
-  static const struct {
-    const char* name;
-    unsigned key;
-  } kNamed[] = {
-      {"LEFT", kLeft}, {"UP", 0x26},     {"RIGHT", kRight},  {"DOWN", kDown},
-      {"SPACE", 0x20}, {"PAGEUP", 0x21}, {"PAGEDOWN", 0x22}, {"END", 0x23},
-      {"HOME", 0x24},  {"INSERT", 0x2D}, {"DELETE", 0x2E},   {"PAUSE", 0x13},
-  };
-  for (const auto& k : kNamed)
-    if (name == k.name) return k.key;
+  for (const auto& k : kNamedKeys)
+    if (name == Upper(k.name)) return k.key;
   return std::nullopt;
+}
+
+std::string KeyName(unsigned key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+    return std::string(1, static_cast<char>(key));
+  if (key >= 0x70 && key < 0x70 + 24) return "F" + std::to_string(key - 0x70 + 1);
+  if (key >= 0x60 && key <= 0x69) return "Num" + std::to_string(key - 0x60);
+  for (const auto& k : kNamedKeys)
+    if (key == k.key) return k.name;
+  return {};
 }
 
 bool Off(const std::string& value) {
@@ -130,6 +143,70 @@ Options Read(const IniText& ini) {
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;
   return o;
+}
+
+std::string HotKeyText(const HotKey& k) {
+  std::string name = KeyName(k.key);
+  if (name.empty()) return {};
+  std::string text;
+  for (auto [flag, modifier] : {std::pair{kControl, "Ctrl+"}, std::pair{kAlt, "Alt+"},
+                                std::pair{kShift, "Shift+"}, std::pair{kWin, "Win+"}})
+    if (k.modifiers & flag) text += modifier;
+  return text + name;
+}
+
+namespace {
+const char* Flag(bool on) {
+  return on ? "1" : "0";
+}
+
+// Names of the set bits, joined by commas; "" (which reads as none) for none.
+std::string Named(std::initializer_list<std::pair<bool, const char*>> names) {
+  std::string text;
+  for (auto [on, name] : names)
+    if (on) text += (text.empty() ? "" : ",") + std::string(name);
+  return text;
+}
+
+const char* StretchName(Stretch s) {
+  switch (s) {
+    case Stretch::kFill:
+      return "fill";
+    case Stretch::kFit:
+      return "fit";
+    case Stretch::kSpan:
+      return "span";
+    default:
+      return "stretch";
+  }
+}
+}  // namespace
+
+std::vector<Change> Changes(const Options& before, const Options& after) {
+  std::vector<Change> changes;
+  auto differ = [&](bool changed, const char* key, std::string value) {
+    if (changed) changes.push_back({key, std::move(value)});
+  };
+  differ(before.reapply != after.reapply, "Reapply", Flag(after.reapply));
+  differ(before.hotkeys != after.hotkeys, "Hotkeys", Flag(after.hotkeys));
+  differ(before.stretch != after.stretch, "Stretch", StretchName(after.stretch));
+  differ(before.folders != after.folders, "Folders", Flag(after.folders));
+  differ(before.shuffle != after.shuffle, "Shuffle", Flag(after.shuffle));
+  differ(before.formats != after.formats, "Formats",
+         Named({{after.formats.png, "png"}, {after.formats.webp, "webp"}}));
+  differ(before.pause != after.pause, "Pause",
+         Named({{after.pause.full_screen, "fullscreen"}, {after.pause.battery, "battery"}}));
+  differ(before.each_monitor != after.each_monitor, "Monitors",
+         after.each_monitor ? "each" : "one");
+  std::string watch;
+  for (const std::string& folder : after.watch) watch += (watch.empty() ? "" : " | ") + folder;
+  differ(before.watch != after.watch, "Watch", watch);
+  differ(before.upright != after.upright, "Exif", Flag(after.upright));
+  for (auto [key, was, now] : {std::tuple{"NextKey", before.next, after.next},
+                               std::tuple{"PrevKey", before.prev, after.prev},
+                               std::tuple{"StartStopKey", before.start_stop, after.start_stop}})
+    differ(was != now, key, HotKeyText(now));
+  return changes;
 }
 
 std::string PictureFilter(const picture::ExtraFormats& formats) {

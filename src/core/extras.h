@@ -1,5 +1,6 @@
-// The options of the additions, from the hand-edited [Extras] section of the
-// settings file, which the program reads and never writes. Portable.
+// The options of the additions, from the [Extras] section of the settings
+// file: read at start-up, and written, key by key, only by the options window.
+// Portable.
 #pragma once
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ inline constexpr unsigned kLeft = 0x25, kRight = 0x27, kDown = 0x28;
 // required: a global combination without one would take a key or a capital
 // letter away from every other program. Nothing for anything else.
 std::optional<HotKey> ParseHotKey(std::string_view text);
+// The combination as ParseHotKey reads it back ("Ctrl+Alt+Shift+Right"); ""
+// for a key it has no name for.
+std::string HotKeyText(const HotKey& k);
 
 // What the third placement ("Растянуть") does: stretch to the screen, fill it
 // keeping the proportions (the overflow cropped), or fit the whole picture
@@ -72,6 +76,17 @@ struct Options {
 // "png", "webp" or both, `Pause` "fullscreen", "battery" or both, separated by commas; a value or
 // combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
+
+// A key of the section and the value that Read reads back to an option's value.
+struct Change {
+  std::string key, value;
+  bool operator==(const Change&) const = default;
+};
+// The keys whose options differ between `before` and `after`, with `after`'s
+// values; only these are written, so every other line of the file (a value
+// that could not be read among them) stays as it was. The watched folders
+// are in `after`'s form (UTF-8 where `watch_utf8`).
+std::vector<Change> Changes(const Options& before, const Options& after);
 
 // The picture dialog's filter: the program's own, with the formats turned on
 // added to its first choice.

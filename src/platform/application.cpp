@@ -77,8 +77,18 @@ void Application::Dispatch(const MSG& msg) {
   // The system's dialog keys on the main window: Tab and Shift+Tab through its
   // controls, Enter on a focused button, arrows within a group.
   if (MainForm && IsDialogMessageW(MainForm, const_cast<MSG*>(&msg))) return;
+  for (HWND dialog : dialogs_)
+    if (IsDialogMessageW(dialog, const_cast<MSG*>(&msg))) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
+}
+
+void Application::AddDialog(HWND dialog) {
+  dialogs_.push_back(dialog);
+}
+
+void Application::RemoveDialog(HWND dialog) {
+  std::erase(dialogs_, dialog);
 }
 
 void Application::Observe(const void* owner, std::function<void(const MSG&)> observer) {

@@ -42,6 +42,11 @@ class Application {
   // A message box owned by the hidden application window (1251 texts).
   int Box(std::string_view text, std::string_view caption, UINT flags);
 
+  // A modeless dialog, whose keys the loop hands to the dialog manager while
+  // it is there.
+  void AddDialog(HWND dialog);
+  void RemoveDialog(HWND dialog);
+
   // Sees every message that the program's own loops take from the queue, before
   // it is dispatched; one observer per owner, removed by passing none.
   void Observe(const void* owner, std::function<void(const MSG&)> observer);
@@ -53,6 +58,7 @@ class Application {
   Application() = default;
   void Dispatch(const MSG& msg);
   std::vector<std::pair<const void*, std::function<void(const MSG&)>>> observers_;
+  std::vector<HWND> dialogs_;
   HINSTANCE instance_ = nullptr;
   HWND handle_ = nullptr;
   bool com_ = false;

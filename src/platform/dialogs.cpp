@@ -6,7 +6,10 @@
 #include "platform/application.h"
 #include "platform/libraries.h"
 
+#include "platform/scoped.h"
+
 #include <cderr.h>
+#include <shobjidl.h>
 
 std::function<bool(FileDialog&)> FileDialog::execute_hook;
 size_t FileDialog::buffer_chars = size_t{1} << 23;
@@ -112,4 +115,25 @@ bool FileDialog::Execute(HWND owner) {
     if (std::string ansi = AnsiName(p); !ansi.empty()) Files.push_back(std::move(ansi));
   if (!Files.empty()) FileName = Files.front();
   return !Files.empty() || !WideFileName.empty();
+}
+
+std::function<std::optional<std::wstring>(HWND owner)> pick_folder_hook;
+
+std::optional<std::wstring> PickFolder(HWND owner, std::string_view title) {
+  if (pick_folder_hook) return pick_folder_hook(owner);
+  ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IFileOpenDialog, dialog.PutVoid())))
+    return std::nullopt;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(Wide(title).c_str());
+  ComPtr<IShellItem> item;
+  if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(item.Put()))) return std::nullopt;
+  wchar_t* path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::nullopt;
+  std::wstring chosen = path;
+  CoTaskMemFree(path);
+  return chosen;
 }

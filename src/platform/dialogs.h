@@ -1,6 +1,7 @@
 // The common file dialogs, with their properties set once and read after Execute.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,3 +54,9 @@ class FileDialog {
  private:
   Kind kind_;
 };
+
+// The system's folder picker, modal, titled `title`: the folder chosen, or
+// nothing when the user cancelled.
+std::optional<std::wstring> PickFolder(HWND owner, std::string_view title);
+// Stands in for the picker while tests run.
+extern std::function<std::optional<std::wstring>(HWND owner)> pick_folder_hook;

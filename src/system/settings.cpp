@@ -67,3 +67,18 @@ extras::Options ReadExtras(const std::wstring& path) {
     return {};
   }
 }
+
+void WriteExtras(const std::wstring& path, const std::vector<extras::Change>& changes, bool utf8) {
+  if (changes.empty()) return;
+  TIniFile ini(path);
+  ini.Read();
+  for (const extras::Change& c : changes) {
+    if (!utf8)
+      ini.WriteString(extras::kSection, c.key, c.value);
+    else if (ini.Unicode())
+      ini.WriteUnnamed(extras::kSection, c.key, c.value);
+    else
+      ini.WriteString(extras::kSection, c.key, FromWide(WideFromUtf8(c.value), CP_ACP));
+  }
+  ini.UpdateFile();
+}

@@ -46,6 +46,13 @@ void LoadListFromIni(const std::string& section, StringList& list,
 // from the settings object, so nothing of them can ever write the file; the
 // defaults when the file is missing or cannot be read.
 extras::Options ReadExtras(const std::wstring& path);
+// Writes `changes` into that section of the file as it is now, at once and in
+// one safe replacement, in the file's own encoding: a key is changed where it
+// stands or added at the section's end, the section added at the file's end,
+// and every other byte stays. `utf8`: the values are in UTF-8, else in the
+// code page. Throws FileError when the file cannot be read or written; it is
+// then as it was.
+void WriteExtras(const std::wstring& path, const std::vector<extras::Change>& changes, bool utf8);
 
 // The executable's path with its extension replaced by ".ini".
 std::wstring SettingsPathFor(const std::wstring& exe_path);

@@ -59,6 +59,9 @@ int TForm1::RunCommand(const command::Command& c) {
       SetForegroundWindow(Handle());
       return Outcome::kDone;
     }
+    case Verb::kOptions:
+      PMOptionsClick();
+      return Outcome::kDone;
     case Verb::kAdd: {
       // Done where a picture is new to the list, alone or inside a folder a
       // drop would look through; taken together with the other copies' that

@@ -98,19 +98,65 @@ void SessionNotifications(HWND window, bool on) {
 void TForm1::StartExtras() {
   if (extras_.reapply) SessionNotifications(Handle(), true);
   StartWatch();
-  if (!extras_.hotkeys) return;
   // A combination another program holds is refused; the others still work.
-  for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
-                         std::pair{kStartStopKey, extras_.start_stop}})
-    RegisterHotKey(Handle(), id, key.modifiers | MOD_NOREPEAT, key.key);
+  if (extras_.hotkeys) RegisterHotKeys();
 }
 
 void TForm1::StopExtras() {
   watch_.reset();
   KillTimer(Handle(), kWatchTimer);
-  for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
+  UnregisterHotKeys();
   if (extras_.reapply) SessionNotifications(Handle(), false);
   KillTimer(Handle(), kReapplyTimer);
+}
+
+std::vector<std::string> TForm1::RegisterHotKeys() {
+  std::vector<std::string> held;
+  for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
+                         std::pair{kStartStopKey, extras_.start_stop}})
+    if (!RegisterHotKey(Handle(), id, key.modifiers | MOD_NOREPEAT, key.key))
+      held.push_back(extras::HotKeyText(key));
+  return held;
+}
+
+void TForm1::UnregisterHotKeys() {
+  for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
+}
+
+std::string TForm1::RetakeExtras(const extras::Options& before) {
+  const extras::Options& now = extras_;
+  if (before.reapply != now.reapply) {
+    SessionNotifications(Handle(), now.reapply);
+    if (!now.reapply) KillTimer(Handle(), kReapplyTimer);
+  }
+  if (before.watch != now.watch) Rewatch();
+  if (before.shuffle != now.shuffle) {
+    // A new round from the current entry, or the list's order.
+    shuffle_.Reset();
+    shuffled_list_ = ListBox1.Generation();
+  }
+  std::vector<std::string> held;
+  if (before.hotkeys != now.hotkeys || before.next != now.next || before.prev != now.prev ||
+      before.start_stop != now.start_stop) {
+    UnregisterHotKeys();
+    if (now.hotkeys) held = RegisterHotKeys();
+  }
+  const bool drawn_anew = before.stretch != now.stretch ||
+                          before.each_monitor != now.each_monitor ||
+                          before.formats != now.formats || before.upright != now.upright;
+  if (drawn_anew) UpdatePreview();
+  // What the desktop shows, in the new way; a bitmap made ahead for the old
+  // one no longer matches and is made anew after it.
+  if (drawn_anew && applied_)
+    ReapplyWallpaper();
+  else if (before.shuffle != now.shuffle)
+    PrepareSoon();
+  if (held.empty()) return "";
+  std::string names;
+  for (const std::string& name : held) names += (names.empty() ? "" : ", ") + name;
+  return held.size() == 1
+             ? "Сочетание " + names + " занято другой программой и не работает: выберите другое."
+             : "Сочетания " + names + " заняты другими программами и не работают: выберите другие.";
 }
 
 void TForm1::WMHotKey(int id) {

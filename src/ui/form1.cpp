@@ -151,6 +151,7 @@ void TForm1::CreateControls() {
   PopupMenu1.Add("Показать/Скрыть окно программы", [this] { PMShowClick(); });
   PopupMenu1.Add("");
   PopupMenu1.Add("Запустить/Остановить автосмену обоев", [this] { N1Click(); });
+  PopupMenu1.Add("Дополнительные настройки...", [this] { PMOptionsClick(); });
   PopupMenu1.Add("");
   PopupMenu1.Add("Выход", [this] { PMExitClick(); });
   OpenPictureDialog1.Filter = extras::PictureFilter({});
@@ -254,6 +255,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         ScheduleReapply();
       return 0;
     case WM_DESTROY:
+      options_.reset();
       StopExtras();
       ahead_.reset();  // the desktop keeps its picture; the bitmaps made ahead go
       return Window::WndProc(msg, wp, lp);

@@ -38,6 +38,7 @@
 #include "core/layout.h"
 #include "core/preview_rules.h"
 #include "core/shuffle.h"
+#include "ui/options_window.h"
 
 inline constexpr char kAppTitle[] = "Veldmuro";
 inline constexpr char kFormCaption[] = "Veldmuro By Quenorth";
@@ -219,6 +220,10 @@ class TForm1 : public Window {
   void PMShowClick();
   void N1Click();
   void WMTaskbarCreated();
+  // The tray item "Дополнительные настройки..." and /options: options_form.cpp.
+  void PMOptionsClick();
+  OptionsWindow* Options() const { return options_.get(); }
+  const extras::Options& Extras() const { return extras_; }
 
   // The preview and the status line: preview_form.cpp.
   void ListBox1Click();
@@ -237,6 +242,9 @@ class TForm1 : public Window {
   int ShuffledIndex(int current, int count, bool back);
   // Whether a tick now changes nothing, the user being busy as [Extras] says.
   bool TickPaused() const;
+  // What the options window's OK and "Применить" do: the options taken at
+  // once and written; what the window says then ("" where all went through).
+  std::string ApplyOptions(const extras::Options& chosen);
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -267,8 +275,20 @@ class TForm1 : public Window {
   int IndexOf(const std::string& entry) const;
   void TakeCommandAdds();
   void ExitByCommand();
-  // Watched folders: watch_form.cpp.
-  void StartWatch();
+  // The combinations that could not be registered, named.
+  std::vector<std::string> RegisterHotKeys();
+  void UnregisterHotKeys();
+  // The options just taken, where they differ from `before`, put to work:
+  // what the desktop shows, the order, the folders, the keys; what the user
+  // must hear of, or "".
+  std::string RetakeExtras(const extras::Options& before);
+  std::string WriteOptions(const std::vector<extras::Change>& changes, bool utf8);
+  // Watched folders: watch_form.cpp. Those in `walked` are watched without
+  // being looked through again.
+  void StartWatch(const std::vector<std::wstring>& walked = {});
+  // The watched folders as the options now have them.
+  void Rewatch();
+  void ShowAbsentFolders();
   void TakeWatchChanges();
   void PruneWatched();
   void AddDropped(const std::vector<std::string>& items);
@@ -355,6 +375,7 @@ class TForm1 : public Window {
   std::map<std::wstring, Settling> watch_waiting_;
   std::vector<std::wstring> watch_absent_;  // watched folders not there now
   std::unique_ptr<WallpaperAhead> ahead_;   // the next picture, converted before it is asked for
+  std::unique_ptr<OptionsWindow> options_;  // the options window, while it has been opened
   bool going_back_ = false;                 // the last step was Previous
   HWND last_focus_ = nullptr;               // given back when the window is active again
 };

@@ -32,17 +32,45 @@ constexpr DWORD kSettledMs = 2000;
 
 }  // namespace
 
-void TForm1::StartWatch() {
+void TForm1::StartWatch(const std::vector<std::wstring>& walked) {
+  watched_.clear();
   if (extras_.watch.empty()) return;
   const std::wstring settings = SettingsPath();
   const std::wstring base = settings.substr(0, settings.find_last_of(L"\\/"));
-  watched_.clear();
   for (const std::string& folder : extras_.watch)
     watched_.push_back(
         files::Resolved(extras_.watch_utf8 ? WideFromUtf8(folder) : WidePath(folder), base));
   watch_ = std::make_unique<FolderWatch>(watched_, Handle(), kWatchChanged);
   // What the folders hold now, as a dropped folder's pictures are taken.
-  TakeOrQueue(watched_, true);
+  std::vector<std::wstring> walk;
+  for (const std::wstring& folder : watched_)
+    if (std::none_of(walked.begin(), walked.end(), [&](const std::wstring& w) {
+          return CompareStringOrdinal(w.c_str(), -1, folder.c_str(), -1, TRUE) == CSTR_EQUAL;
+        }))
+      walk.push_back(folder);
+  if (!walk.empty()) TakeOrQueue(std::move(walk), true);
+}
+
+void TForm1::Rewatch() {
+  const std::vector<std::wstring> walked = watched_;
+  watch_.reset();
+  KillTimer(Handle(), kWatchTimer);
+  watch_waiting_.clear();
+  StartWatch(walked);
+  // A folder no longer watched is no longer waited for; its entries stay.
+  const size_t absent = watch_absent_.size();
+  std::erase_if(watch_absent_, [this](const std::wstring& folder) {
+    return std::find(watched_.begin(), watched_.end(), folder) == watched_.end();
+  });
+  if (watch_absent_.size() != absent) ShowAbsentFolders();
+}
+
+void TForm1::ShowAbsentFolders() {
+  // Said once, and taken back once every folder is there again.
+  ShowNotice(watch_absent_.empty()
+                 ? ""
+                 : "Папка недоступна, слежение возобновится, когда она появится: " +
+                       FromWide(watch_absent_.back(), CP_ACP));
 }
 
 void TForm1::TakeWatchChanges() {
@@ -52,11 +80,7 @@ void TForm1::TakeWatchChanges() {
   if (!changes.gone.empty() || !changes.back.empty()) {
     for (const std::wstring& folder : changes.back) std::erase(watch_absent_, folder);
     watch_absent_.insert(watch_absent_.end(), changes.gone.begin(), changes.gone.end());
-    // Said once, and taken back once every folder is there again.
-    ShowNotice(watch_absent_.empty()
-                   ? ""
-                   : "Папка недоступна, слежение возобновится, когда она появится: " +
-                         FromWide(watch_absent_.back(), CP_ACP));
+    ShowAbsentFolders();
     // What a folder that went held leaves with it, as the pruning would.
     changes.removed = changes.removed || !changes.gone.empty();
   }

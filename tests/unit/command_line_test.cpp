@@ -27,6 +27,8 @@ TEST(CommandLine, SwitchesAndTheirPaths) {
       {{L"/stop"}, {Verb::kStop, {}}},
       {{L"/refresh"}, {Verb::kRefresh, {}}},
       {{L"/show"}, {Verb::kShow, {}}},
+      {{L"-Options"}, {Verb::kOptions, {}}},
+      {{L"/options", L"x"}, {Verb::kWrong, {}}},
       {{L"/exit"}, {Verb::kExit, {}}},
       {{L"/?"}, {Verb::kUsage, {}}},
       {{L"-?"}, {Verb::kUsage, {}}},

@@ -159,8 +159,7 @@ TEST(ExtrasOptions, WatchNamesFoldersBetweenBars) {
         << c.value;
   // The names come in the file's own encoding.
   EXPECT_FALSE(extras::Read(IniText::Parse("[Extras]\r\nWatch=C:\\a\r\n")).watch_utf8);
-  EXPECT_TRUE(
-      extras::Read(IniText::Parse("\xEF\xBB\xBF[Extras]\r\nWatch=C:\\a\r\n")).watch_utf8);
+  EXPECT_TRUE(extras::Read(IniText::Parse("\xEF\xBB\xBF[Extras]\r\nWatch=C:\\a\r\n")).watch_utf8);
 }
 
 TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
@@ -183,4 +182,90 @@ TEST(ExtrasOptions, FoldersAreOffUnlessTurnedOn) {
   for (const char* off : {"0", "", "2", "no", "folders"})
     EXPECT_FALSE(extras::Read(IniText::Parse(std::string("[Extras]\r\nFolders=") + off)).folders)
         << off;
+}
+
+TEST(ExtrasHotKey, EveryNamedKeyIsWrittenAsItIsReadBack) {
+  std::vector<unsigned> keys;
+  for (unsigned k = 'A'; k <= 'Z'; ++k) keys.push_back(k);
+  for (unsigned k = '0'; k <= '9'; ++k) keys.push_back(k);
+  for (unsigned k = 0x60; k <= 0x69; ++k) keys.push_back(k);      // Num0..Num9
+  for (unsigned k = 0x70; k < 0x70 + 24; ++k) keys.push_back(k);  // F1..F24
+  for (unsigned k :
+       {0x13u, 0x20u, 0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u, 0x2Du, 0x2Eu})
+    keys.push_back(k);
+  for (unsigned modifiers : {kControl, kAlt | kShift, kWin, kControl | kAlt | kShift | kWin})
+    for (unsigned key : keys) {
+      const HotKey k{modifiers, key};
+      EXPECT_EQ(extras::ParseHotKey(extras::HotKeyText(k)), k) << extras::HotKeyText(k);
+    }
+  EXPECT_EQ(extras::HotKeyText({kControl | kAlt | kShift, 0x27}), "Ctrl+Alt+Shift+Right");
+  EXPECT_EQ(extras::HotKeyText({kControl, 0x09}), "") << "Tab has no name the file could hold";
+}
+
+// What the options window writes: one key per option changed, whose value
+// reads back as the option the user chose.
+TEST(ExtrasChanges, EachOptionChangedIsOneKeyThatReadsBackAsTheChoice) {
+  const struct {
+    const char* key;
+    const char* value;
+    void (*change)(extras::Options&);
+  } cases[] = {
+      {"Reapply", "0", [](extras::Options& o) { o.reapply = false; }},
+      {"Hotkeys", "0", [](extras::Options& o) { o.hotkeys = false; }},
+      {"Stretch", "fill", [](extras::Options& o) { o.stretch = extras::Stretch::kFill; }},
+      {"Stretch", "fit", [](extras::Options& o) { o.stretch = extras::Stretch::kFit; }},
+      {"Stretch", "span", [](extras::Options& o) { o.stretch = extras::Stretch::kSpan; }},
+      {"Folders", "1", [](extras::Options& o) { o.folders = true; }},
+      {"Shuffle", "1", [](extras::Options& o) { o.shuffle = true; }},
+      {"Formats", "png,webp",
+       [](extras::Options& o) {
+         o.formats = {true, true};
+       }},
+      {"Formats", "webp", [](extras::Options& o) { o.formats.webp = true; }},
+      {"Pause", "fullscreen,battery",
+       [](extras::Options& o) {
+         o.pause = {true, true};
+       }},
+      {"Pause", "battery", [](extras::Options& o) { o.pause.battery = true; }},
+      {"Monitors", "each", [](extras::Options& o) { o.each_monitor = true; }},
+      {"Watch", "D:\\Фото | E:\\Обои",
+       [](extras::Options& o) {
+         o.watch = {"D:\\Фото", "E:\\Обои"};
+       }},
+      {"Exif", "0", [](extras::Options& o) { o.upright = false; }},
+      {"NextKey", "Ctrl+F5",
+       [](extras::Options& o) {
+         o.next = {kControl, 0x74};
+       }},
+      {"PrevKey", "Alt+Win+Left",
+       [](extras::Options& o) {
+         o.prev = {kAlt | kWin, 0x25};
+       }},
+      {"StartStopKey", "Ctrl+Space",
+       [](extras::Options& o) {
+         o.start_stop = {kControl, 0x20};
+       }},
+  };
+  const extras::Options defaults;
+  for (const auto& c : cases) {
+    extras::Options chosen = defaults;
+    c.change(chosen);
+    const std::vector<extras::Change> changes = extras::Changes(defaults, chosen);
+    ASSERT_EQ(changes, (std::vector<extras::Change>{{c.key, c.value}})) << c.key << "=" << c.value;
+    IniText file = IniText::Parse("[Extras]\r\n");
+    file.WriteString("Extras", c.key, c.value);
+    EXPECT_TRUE(extras::Changes(extras::Read(file), chosen).empty()) << c.key << "=" << c.value;
+    // And back: the default written reads as the default.
+    EXPECT_EQ(extras::Changes(chosen, defaults).size(), 1u) << c.key;
+  }
+  EXPECT_TRUE(extras::Changes(defaults, defaults).empty());
+}
+
+TEST(ExtrasChanges, AnUnreadableValueIsNoChangeUntilItsOptionIsChanged) {
+  // Shown as the default; written only where the user chose something else.
+  const extras::Options read = extras::Read(
+      IniText::Parse("[Extras]\r\nStretch=zoom\r\nNextKey=Shift+Q\r\nFormats=png,gif\r\n"));
+  extras::Options chosen = read;
+  chosen.shuffle = true;
+  EXPECT_EQ(extras::Changes(read, chosen), (std::vector<extras::Change>{{"Shuffle", "1"}}));
 }

@@ -42,10 +42,12 @@ TEST_F(TrayIcon, RightButtonDownOpensTheMenuThenPostsANullMessage) {
   EXPECT_FALSE(Visible()) << "a closed menu changes nothing";
 
   HMENU menu = form->PopupMenu1.Handle();
-  ASSERT_EQ(GetMenuItemCount(menu), 5);
-  const char* items[] = {"Показать/Скрыть окно программы", nullptr,
-                         "Запустить/Остановить автосмену обоев", nullptr, "Выход"};
-  for (int i = 0; i < 5; ++i) {
+  // The options window's item is an addition, after the start item.
+  const char* items[] = {
+      "Показать/Скрыть окно программы", nullptr, "Запустить/Остановить автосмену обоев",
+      "Дополнительные настройки...",    nullptr, "Выход"};
+  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(std::size(items)));
+  for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
     wchar_t text[100] = L"";
     MENUITEMINFOW mi{sizeof mi, MIIM_FTYPE | MIIM_STRING | MIIM_STATE};
     mi.dwTypeData = text;

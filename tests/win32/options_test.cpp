@@ -1,0 +1,232 @@
+// The options window, in process: what it shows, what its OK and "Применить"
+// take into the running program at once, and the bytes they write.
+#include "form_fixture.h"
+#include "process_util.h"
+
+namespace {
+
+using W = OptionsWindow;
+using Strings = std::vector<std::string>;
+
+class Options : public FormTest {
+ protected:
+  void TearDown() override {
+    pick_folder_hook = nullptr;
+    FormTest::TearDown();
+  }
+  HWND Open() {
+    form->PMOptionsClick();
+    return form->Options() ? form->Options()->Handle() : nullptr;
+  }
+  HWND Item(int id) const { return GetDlgItem(form->Options()->Handle(), id); }
+  // As the user's click reaches a control: the control's own handling, then
+  // its notification to the window.
+  void Press(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
+  void Choose(int stretch_item) { SendMessageW(Item(W::kStretch), CB_SETCURSEL, stretch_item, 0); }
+  bool Checked(int id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  std::string Said() const {
+    wchar_t text[512] = L"";
+    GetWindowTextW(Item(W::kMessage), text, 512);
+    return FromWide(text);
+  }
+  static int WindowsCaptioned(const char* caption) {
+    struct Count {
+      std::wstring caption;
+      int n = 0;
+    } count{Wide(caption)};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) {
+          auto* c = reinterpret_cast<Count*>(lp);
+          wchar_t text[256] = L"";
+          GetWindowTextW(h, text, 256);
+          if (IsWindowVisible(h) && c->caption == text) ++c->n;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+  }
+};
+
+}  // namespace
+
+TEST_F(Options, TheTrayItemOpensOneWindowShowingWhatTheFileSays) {
+  WriteIni("[Extras]\r\nHotkeys=0\r\nShuffle=1\r\nStretch=zoom\r\nFormats=webp\r\n" +
+           FileList({Jpeg("a.jpg", 8, 8), Jpeg("b.jpg", 8, 8)}));
+  Start("/AUTORUN");
+  HMENU menu = form->PopupMenu1.Handle();
+  ASSERT_EQ(GetMenuItemCount(menu), 6);
+  wchar_t text[100] = L"";
+  GetMenuStringW(menu, 3, text, 100, MF_BYPOSITION);
+  EXPECT_EQ(FromWide(text), "Дополнительные настройки...") << "right after the start item";
+  EXPECT_EQ(GetMenuState(menu, 4, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
+
+  HWND first = Open();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Open(), first) << "asked again, the same window comes to the front";
+  EXPECT_EQ(WindowsCaptioned(W::kCaption), 1);
+  EXPECT_TRUE(Checked(W::kShuffle));
+  EXPECT_TRUE(Checked(W::kWebp));
+  EXPECT_FALSE(Checked(W::kPng));
+  EXPECT_FALSE(Checked(W::kHotkeys));
+  EXPECT_FALSE(IsWindowEnabled(Item(W::kNextKey))) << "the keys wait for their switch";
+  EXPECT_EQ(SendMessageW(Item(W::kStretch), CB_GETCURSEL, 0, 0), 0) << "unreadable: the default";
+  const char* items[] = {"Растянуть", "Заполнить", "Вписать", "На все мониторы"};
+  ASSERT_EQ(SendMessageW(Item(W::kStretch), CB_GETCOUNT, 0, 0), 4);
+  for (int i = 0; i < 4; ++i) {
+    SendMessageW(Item(W::kStretch), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(FromWide(text), items[i]);
+  }
+  SendMessageW(Item(W::kShuffle), WM_GETTEXT, 100, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(FromWide(text), "&Случайный порядок");
+  for (auto [id, caption] : {std::pair{IDOK, "ОК"}, std::pair{IDCANCEL, "Отмена"},
+                             std::pair{int{W::kApply}, "Применить"}}) {
+    GetWindowTextW(Item(id), text, 100);
+    EXPECT_EQ(FromWide(text), caption);
+  }
+  SendMessageW(first, WM_COMMAND, IDCANCEL, 0);  // Escape
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(form->RunCommand({command::Verb::kOptions, {}}), command::kDone);
+  EXPECT_EQ(WindowsCaptioned(W::kCaption), 1) << "/options opens it again";
+}
+
+// What the user changes is written at once, each key where it stands or at
+// the section's end, and every other byte of the file stays.
+TEST_F(Options, ApplyWritesOnlyTheChangedKeysInTheFilesOwnForm) {
+  const std::string a = Jpeg("a.jpg", 8, 8), b = Jpeg("b.jpg", 8, 8);
+  const struct {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"code page 1251, LF, a comment and a section of the user's",
+       "; мои настройки\n[Extras]\nHotkeys=0\nStretch = zoom\n; конец\n\n[Моё]\nключ=значение\n" +
+           FileList({a, b}),
+       "; мои настройки\n[Extras]\nHotkeys=0\nStretch=fill\n; конец\nShuffle=1\n\n[Моё]\n"
+       "ключ=значение\n" +
+           FileList({a, b})},
+      {"UTF-8 with its mark, no section yet",
+       "\xEF\xBB\xBF; настройки \xD0\xBC\xD0\xBE\xD0\xB8\r\n[OPTIONS]\r\nInterval=90\r\n[Свои]\r\n"
+       "x=\xD1\x8F\r\n" +
+           FileList({a, b}),
+       "\xEF\xBB\xBF; настройки \xD0\xBC\xD0\xBE\xD0\xB8\r\n[OPTIONS]\r\nInterval=90\r\n[Свои]\r\n"
+       "x=\xD1\x8F\r\n" +
+           FileList({a, b}) + "[Extras]\r\nStretch=fill\r\nShuffle=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mutex = testutil::UniqueName("VM_TEST");
+    WriteIni(c.before);
+    Start("/AUTORUN");
+    ASSERT_TRUE(Open());
+    Press(W::kShuffle);
+    Choose(1);  // "Заполнить"
+    Press(W::kApply);
+    EXPECT_EQ(Said(), "");
+    EXPECT_TRUE(form->Extras().shuffle) << "taken at once";
+    EXPECT_EQ(form->Extras().stretch, extras::Stretch::kFill);
+    EXPECT_EQ(ReadIni(), c.after);
+    Press(W::kApply);
+    EXPECT_EQ(ReadIni(), c.after) << "nothing new to write";
+    Press(IDOK);
+    EXPECT_FALSE(form->Options()->Handle()) << "OK closes it";
+    form->Close();
+    form.reset();
+    const std::string closed = ReadIni();
+    EXPECT_NE(closed.find("Shuffle=1"), std::string::npos) << closed;
+  }
+}
+
+TEST_F(Options, CancelWritesAndTakesNothing) {
+  const std::string before = "[Extras]\r\nHotkeys=0\r\n" + FileList({Jpeg("a.jpg", 8, 8)});
+  WriteIni(before);
+  Start("/AUTORUN");
+  ASSERT_TRUE(Open());
+  Press(W::kShuffle);
+  Press(W::kPng);
+  Press(IDCANCEL);
+  EXPECT_FALSE(form->Extras().shuffle);
+  EXPECT_FALSE(form->Extras().formats.png);
+  EXPECT_EQ(ReadIni(), before);
+}
+
+TEST_F(Options, AFileThatCouldNotBeReadIsNotWrittenAndTheWindowSaysSo) {
+  const std::string binary = std::string("[Extras]\r\nShuffle=0\r\n\0\0\x01junk", 24);
+  WriteIni(binary);
+  Start("/AUTORUN");
+  ASSERT_TRUE(Open());
+  EXPECT_NE(Said().find("не прочитан"), std::string::npos) << Said();
+  Press(W::kShuffle);
+  Press(W::kApply);
+  EXPECT_TRUE(form->Extras().shuffle) << "for this run";
+  EXPECT_NE(Said().find("не записываются"), std::string::npos) << Said();
+  EXPECT_EQ(ReadIni(), binary);
+}
+
+TEST_F(Options, KeysAreLetGoAndTakenAndOneHeldElsewhereIsNamed) {
+  WriteIni(FileList({Jpeg("a.jpg", 8, 8), Jpeg("b.jpg", 8, 8)}));
+  Start("/AUTORUN");
+  // Held by someone else: this thread, for a window of no one's.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F7));
+  ASSERT_TRUE(Open());
+  SendMessageW(Item(W::kNextKey), HKM_SETHOTKEY, MAKEWORD(VK_F8, HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+  SendMessageW(Item(W::kPrevKey), HKM_SETHOTKEY, MAKEWORD(VK_F7, HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+  Press(W::kApply);
+  EXPECT_NE(Said().find("Ctrl+Alt+F7"), std::string::npos) << Said();
+  EXPECT_EQ(form->Extras().next, (extras::HotKey{extras::kControl | extras::kAlt, VK_F8}));
+  // The old Next and Previous are free; the new Next is the program's.
+  for (UINT key : {VK_RIGHT, VK_LEFT}) {
+    EXPECT_TRUE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_ALT | MOD_SHIFT, key)) << key;
+    UnregisterHotKey(nullptr, 8);
+  }
+  EXPECT_FALSE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_ALT, VK_F8));
+  UnregisterHotKey(nullptr, 7);
+  const std::string saved = ReadIni();
+  EXPECT_NE(saved.find("[Extras]\r\nNextKey=Ctrl+Alt+F8\r\nPrevKey=Ctrl+Alt+F7\r\n"),
+            std::string::npos)
+      << saved;
+  // A key the file has no name for is refused, and nothing of it is taken.
+  SendMessageW(Item(W::kNextKey), HKM_SETHOTKEY, MAKEWORD(VK_OEM_3, HOTKEYF_CONTROL), 0);
+  Press(IDOK);
+  ASSERT_TRUE(form->Options()->Handle()) << "the window stays to say why";
+  EXPECT_NE(Said().find("нельзя"), std::string::npos) << Said();
+  EXPECT_EQ(form->Extras().next.key, unsigned{VK_F8});
+}
+
+TEST_F(Options, AWatchedFolderAddedIsLookedThroughAndOneRemovedIsLetGo) {
+  const std::string a = Jpeg("a.jpg", 8, 8);
+  const std::string folder = dir / "watched";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string inside = Jpeg("watched\\in.jpg", 8, 8);
+  WriteIni("[Extras]\r\nHotkeys=0\r\n" + FileList({a}));
+  Start("/AUTORUN");
+  ASSERT_TRUE(Open());
+  pick_folder_hook = [&](HWND) { return std::optional<std::wstring>(WidePath(folder + "\\")); };
+  Press(W::kWatchAdd);
+  Press(W::kWatchAdd);  // the same folder again: listed once
+  EXPECT_EQ(SendMessageW(Item(W::kWatchList), LB_GETCOUNT, 0, 0), 1);
+  Press(W::kApply);
+  EXPECT_TRUE(testutil::WaitFor([&] {
+    Application::Get().ProcessMessages();
+    return Entries() == Strings{a, inside};
+  })) << "looked through at once";
+  EXPECT_NE(ReadIni().find("Watch=" + folder + "\r\n"), std::string::npos) << ReadIni();
+  SendMessageW(Item(W::kWatchList), LB_SETCURSEL, 0, 0);
+  Press(W::kWatchRemove);
+  Press(W::kApply);
+  EXPECT_TRUE(form->Extras().watch.empty());
+  EXPECT_EQ(Entries(), (Strings{a, inside})) << "its entries stay";
+  EXPECT_NE(ReadIni().find("Watch=\r\n"), std::string::npos) << ReadIni();
+}
+
+TEST_F(Options, AHandEditOfTheSectionWhileRunningOutlivesTheClose) {
+  WriteIni("[Extras]\r\nHotkeys=0\r\n" + FileList({Jpeg("a.jpg", 8, 8)}));
+  Start("/AUTORUN");
+  const std::string edited =
+      "[Extras]\r\nHotkeys=0\r\nShuffle=1\r\n; по-своему\r\n" + FileList({dir / "a.jpg"});
+  WriteIni(edited);
+  form->Close();
+  form.reset();
+  EXPECT_EQ(
+      ReadIni().rfind(std::string("[Extras]\r\nHotkeys=0\r\nShuffle=1\r\n; по-своему\r\n"), 0), 0u)
+      << ReadIni();
+}
