@@ -159,4 +159,15 @@ Glyph Render(int index) {
   return c.Pack();
 }
 
+Glyph InTwoColours(const Glyph& glyph, uint32_t ink, uint32_t paper) {
+  Glyph out{};
+  for (size_t i = 0; i < glyph.size(); ++i) {
+    const uint32_t p = glyph[i];
+    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    const bool light = r * 299 + g * 587 + b * 114 > 170 * 1000;
+    out[i] = (p & 0xFF000000u) | ((light ? paper : ink) & 0xFFFFFFu);
+  }
+  return out;
+}
+
 }  // namespace glyphs

@@ -16,4 +16,9 @@ using Glyph = std::array<uint32_t, kSize * kSize>;
 
 Glyph Render(int index);
 
+// The glyph in two colours of the system's, for its high-contrast schemes: its
+// light parts (the symbols on the buttons, the sheet) in `paper`, the rest in
+// `ink`, as opaque or transparent as before. Colours as 0xRRGGBB.
+Glyph InTwoColours(const Glyph& glyph, uint32_t ink, uint32_t paper);
+
 }  // namespace glyphs

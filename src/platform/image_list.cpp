@@ -7,9 +7,19 @@
 void ImageList::Create(int size) {
   size_ = size;
   list_.Reset(comctl::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2));
+  contrast_.Reset(comctl::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 6, 2));
 }
 
-void ImageList::Add(const uint32_t* bgra) {
+HIMAGELIST ImageList::Handle() const {
+  return HighContrast() ? contrast_.Get() : list_.Get();
+}
+
+void ImageList::Add(const uint32_t* bgra, const uint32_t* contrast) {
+  AddTo(list_.Get(), size_, bgra);
+  AddTo(contrast_.Get(), size_, contrast);
+}
+
+void ImageList::AddTo(HIMAGELIST list, int size_, const uint32_t* bgra) {
   BITMAPINFO bi{};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size_, -size_, 1, 32, BI_RGB};
   void* bits = nullptr;
@@ -28,5 +38,5 @@ void ImageList::Add(const uint32_t* bgra) {
           static_cast<uint8_t>(0x80 >> (i % 8));
   }
   ScopedBitmap mask(CreateBitmap(size_, size_, 1, 1, mask_bits.data()));
-  comctl::ImageList_Add(list_.Get(), colour.Get(), mask.Get());
+  comctl::ImageList_Add(list, colour.Get(), mask.Get());
 }

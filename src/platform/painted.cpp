@@ -37,6 +37,15 @@ LRESULT PaintedWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wp));
       return 0;
+    case WM_GETOBJECT:
+      if (accessible_.role || !accessible_.name.empty())
+        if (LRESULT answer = AnswerGetObject(
+                Handle(), wp, lp, [this] { return &accessible_; }, kDefaultAction))
+          return answer;
+      return Window::WndProc(msg, wp, lp);
+    case kDefaultAction:
+      DefaultAction();
+      return 0;
     default:
       return Window::WndProc(msg, wp, lp);
   }

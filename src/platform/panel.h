@@ -18,6 +18,7 @@ class Panel : public PaintedWindow {
   void Move(int x, int y, int w, int h);
   // The rectangle inside the bevel, in client coordinates.
   RECT Inner() const;
+  std::string Caption() const { return FromWide(caption_); }
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -22,6 +22,9 @@ class PictureView : public PaintedWindow {
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(HDC dc) override;
+  void DefaultAction() override {
+    if (onDblClick) onDblClick();
+  }
 
  private:
   // Draws the picture once, scaled smoothly to the view's present size, so that a

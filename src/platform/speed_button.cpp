@@ -45,7 +45,7 @@ void SpeedButton::Paint(HDC dc) {
   } else if (!caption_.empty()) {
     RECT box = r;
     OffsetRect(&box, shift, shift);
-    DrawCentred(dc, box, caption_, font_, colour_);
+    DrawCentred(dc, box, caption_, font_, HighContrast() ? GetSysColor(COLOR_BTNTEXT) : colour_);
   }
   if (GetFocus() == Handle()) {
     RECT f = r;

@@ -19,6 +19,9 @@ class SpeedButton : public PaintedWindow {
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(HDC dc) override;
+  void DefaultAction() override {
+    if (onClick) onClick();
+  }
 
  private:
   const ImageList* images_ = nullptr;

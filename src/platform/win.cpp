@@ -40,6 +40,15 @@ HFONT NewFont(const wchar_t* face, int height, bool bold) {
   return CreateFontIndirectW(&lf);
 }
 
+bool (*high_contrast_hook)() = nullptr;
+
+bool HighContrast() {
+  if (high_contrast_hook) return high_contrast_hook();
+  HIGHCONTRASTW hc{sizeof hc};
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
+         (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 RECT WorkArea() {
   RECT r{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);

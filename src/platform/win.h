@@ -23,6 +23,12 @@ std::wstring WidePath(std::string_view ansi);
 // Text of a Unicode settings file, held as UTF-8.
 std::wstring WideFromUtf8(std::string_view utf8);
 
+// Whether the system's high-contrast setting is on: what the program draws
+// itself then takes the system's colours only.
+bool HighContrast();
+// Stands in for the system's setting while tests run (Wine keeps none).
+extern bool (*high_contrast_hook)();
+
 // The primary screen less the taskbar and other docked bars, read afresh.
 RECT WorkArea();
 

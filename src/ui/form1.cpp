@@ -62,8 +62,7 @@ void TForm1::CreateControls() {
     p.Create(parent, bevel, caption, b.left, b.top, b.width, b.height);
   };
   Hint.Create(Handle());
-  ImageList1.Create(glyphs::kSize);
-  for (int i = 0; i < glyphs::kCount; ++i) ImageList1.Add(glyphs::Render(i).data());
+  RenderGlyphs();
 
   // Top panel: title bar, command buttons, display settings.
   place(Panel2, Handle(), B::kRaised, "", f.panel2);
@@ -129,17 +128,37 @@ void TForm1::CreateControls() {
         Button3.Handle(),      Button9.Handle(),      Button8.Handle(),      Button10.Handle()})
     cursors_[h] = IDC_HAND;
   cursors_.erase(Edit1.Handle());  // the edit keeps its text cursor
+  // The buttons the program draws are named to assistive technology by their
+  // hints, as push buttons whose default action is a click.
+  struct {
+    SpeedButton& button;
+    const char* hint;
+  } painted_buttons[] = {
+      {SpeedButton8, "Свернуть в трей"},
+      {SpeedButton7, "Выйти из программы"},
+      {SpeedButton1, "Предыдущие обои по списку"},
+      {SpeedButton3, "Запустить/остановить автоматическую смену обоев"},
+      {SpeedButton2, "Следующие обои по списку"},
+      {SpeedButton4, "Показать/Скрыть список файлов и опции программы"},
+      {SpeedButton5, "Обновить текущие обои"},
+  };
+  for (const auto& b : painted_buttons) {
+    Hint.Add(b.button.Handle(), b.hint);
+    b.button.SetAccessible({b.hint, ROLE_SYSTEM_PUSHBUTTON, "Нажать"});
+  }
+  // The start button tells whether the auto-change runs, as a pressed toggle.
+  SpeedButton3.SetAccessible(
+      {painted_buttons[3].hint, ROLE_SYSTEM_PUSHBUTTON, "Нажать", [this] { return Working; }});
+  Panel6.SetAccessible({kFormCaption, ROLE_SYSTEM_TITLEBAR, ""});
+  GroupBox3.SetAccessible({"Смена обоев", ROLE_SYSTEM_GROUPING, ""});
+  for (Panel* group : {&GroupBox6, &GroupBox5})
+    group->SetAccessible({group->Caption(), ROLE_SYSTEM_GROUPING, ""});
+  Splitter1.SetAccessible({"Граница списка и предпросмотра", ROLE_SYSTEM_SEPARATOR, ""});
+  Image1.SetAccessible({"Предпросмотр", ROLE_SYSTEM_GRAPHIC, "Сделать обоями"});
   struct {
     HWND control;
     const char* hint;
   } hints[] = {
-      {SpeedButton8.Handle(), "Свернуть в трей"},
-      {SpeedButton7.Handle(), "Выйти из программы"},
-      {SpeedButton1.Handle(), "Предыдущие обои по списку"},
-      {SpeedButton3.Handle(), "Запустить/остановить автоматическую смену обоев"},
-      {SpeedButton2.Handle(), "Следующие обои по списку"},
-      {SpeedButton4.Handle(), "Показать/Скрыть список файлов и опции программы"},
-      {SpeedButton5.Handle(), "Обновить текущие обои"},
       {Button1.Handle(), "Добавить выбранные обои в список"},
       {Button7.Handle(), "Удалить выбранные обои из списка"},
       {Button9.Handle(), "Перевернуть список"},
@@ -165,6 +184,20 @@ void TForm1::CreateControls() {
   // Tab follows the panels' stacking: the options panel, docked first at the
   // bottom, goes last, after the list and its buttons.
   SetWindowPos(Panel1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm1::RenderGlyphs() {
+  // COLORREF is 0xBBGGRR; the glyphs speak 0xRRGGBB.
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+  };
+  ImageList1.Create(glyphs::kSize);
+  for (int i = 0; i < glyphs::kCount; ++i) {
+    const glyphs::Glyph glyph = glyphs::Render(i);
+    ImageList1.Add(glyph.data(),
+                   glyphs::InTwoColours(glyph, rgb(COLOR_BTNTEXT), rgb(COLOR_BTNFACE)).data());
+  }
 }
 
 // Enter on a focused button comes from the dialog keys as the OK command.
@@ -298,6 +331,11 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETTINGCHANGE:
       if (wp == SPI_SETWORKAREA) WorkAreaChanged();
+      return Window::WndProc(msg, wp, lp);
+    case WM_SYSCOLORCHANGE:
+      // A high-contrast scheme turned on or off, or its colours changed.
+      RenderGlyphs();
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
       return Window::WndProc(msg, wp, lp);
     case WM_DISPLAYCHANGE:
       WorkAreaChanged();

@@ -251,6 +251,8 @@ class TForm1 : public Window {
 
  private:
   void CreateControls();
+  // The glyphs, and their high-contrast form in the system's colours now.
+  void RenderGlyphs();
   void WireHandlers();
   void LayoutPanes();
   void AssignControlIds();

@@ -80,3 +80,23 @@ TEST(Glyphs, SheetAndRefreshPage) {
   EXPECT_GT(green, 40) << "two green arrows";
   EXPECT_EQ(Alpha(At(page, 0, 12)), 0);
 }
+
+TEST(Glyphs, InTwoColoursKeepsTheShapeAndSetsTheSymbolsApart) {
+  constexpr uint32_t kInk = 0xFFFF00, kPaper = 0x000000;  // a high-contrast scheme's
+  for (int i = 0; i < glyphs::kCount; ++i) {
+    SCOPED_TRACE(i);
+    const glyphs::Glyph glyph = glyphs::Render(i);
+    const glyphs::Glyph two = glyphs::InTwoColours(glyph, kInk, kPaper);
+    size_t ink = 0, paper = 0;
+    for (size_t p = 0; p < glyph.size(); ++p) {
+      ASSERT_EQ(two[p] >> 24, glyph[p] >> 24) << "as opaque as before, at " << p;
+      const uint32_t colour = two[p] & 0xFFFFFF;
+      ASSERT_TRUE(colour == kInk || colour == kPaper) << std::hex << colour;
+      if (glyph[p] >> 24 < 128) continue;
+      ++(colour == kInk ? ink : paper);
+    }
+    // The button's body and its symbol both still show.
+    EXPECT_GT(ink, 20u);
+    EXPECT_GT(paper, 10u);
+  }
+}
