@@ -43,7 +43,7 @@ void LoadListFromIni(const std::string& section, StringList& list,
                      UnicodeEntries* unicode = nullptr);
 
 // The additions' options from the settings file's [Extras] section, read apart
-// from the settings object, so nothing of them can ever write the file; the
+// from the settings object, so that the close never writes them back; the
 // defaults when the file is missing or cannot be read.
 extras::Options ReadExtras(const std::wstring& path);
 // Writes `changes` into that section of the file as it is now, at once and in
