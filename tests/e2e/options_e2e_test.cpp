@@ -92,3 +92,50 @@ TEST_F(OptionsE2E, TheCommandOpensOneWindowWhoseChangesTakeEffectAndAreWrittenAt
   const std::string closed = testutil::ReadBytes(ini);
   EXPECT_EQ(closed.substr(0, closed.find("[OPTIONS]")), edited.substr(0, edited.find("[OPTIONS]")));
 }
+
+TEST_F(OptionsE2E, FromTheTrayMenuNewHotkeysWorkAtOnceAndTheOldAreLetGo) {
+  WriteSettings("[OPTIONS]\r\nInterval=600\r\nSort=0\r\n", {banded, Pic("b.bmp"), Pic("c.bmp")});
+  Program p(exe, "/AUTORUN");
+  HWND w = WaitWindow(p);
+  ASSERT_TRUE(w);
+  HWND list = Control(w, "ListBox1");
+  // The tray icon's right button, as the shell reports it; then the menu's
+  // keys, posted as the tests post input: its first item, the start item,
+  // then this one.
+  PostMessageW(w, WM_USER, 100, WM_RBUTTONDOWN);
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr; }));
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+    PostMessageW(menu, WM_KEYDOWN, key, 1);
+    PostMessageW(menu, WM_KEYUP, key, 0xC0000001);
+  }
+  HWND options = WaitOptions(p.Pid());
+  ASSERT_TRUE(options) << "the tray item opens the window";
+
+  // A held combination for Previous, a free one for Next (not Ctrl+Alt+F1 to
+  // F12, which the X server takes for itself).
+  ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT, 'J'));
+  SendMessageW(GetDlgItem(options, 1015), HKM_SETHOTKEY,
+               MAKEWORD('N', HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+  SendMessageW(GetDlgItem(options, 1016), HKM_SETHOTKEY,
+               MAKEWORD('J', HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+  PostMessageW(GetDlgItem(options, kApply), BM_CLICK, 0, 0);
+  HWND message = GetDlgItem(options, 1018);
+  EXPECT_TRUE(WaitFor([&] {
+    return WindowText(message).find(L"Ctrl+Alt+J") != std::wstring::npos;
+  })) << FromWide(WindowText(message));
+  UnregisterHotKey(nullptr, 1);
+
+  ASSERT_EQ(Current(list), 0);
+  ASSERT_TRUE(testutil::Xdotool("mousemove 5 5 key --clearmodifiers ctrl+alt+n"));
+  EXPECT_TRUE(WaitFor([&] { return Current(list) == 1; })) << "the new Next, at once";
+  // The old Next is any program's again.
+  EXPECT_TRUE(RegisterHotKey(nullptr, 2, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_RIGHT));
+  UnregisterHotKey(nullptr, 2);
+  const std::string saved = testutil::ReadBytes(ini);
+  EXPECT_EQ(saved.substr(saved.find("[Extras]")),
+            "[Extras]\r\nNextKey=Ctrl+Alt+N\r\nPrevKey=Ctrl+Alt+J\r\n");
+  PostMessageW(options, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+}

@@ -230,3 +230,34 @@ TEST_F(Options, AHandEditOfTheSectionWhileRunningOutlivesTheClose) {
       ReadIni().rfind(std::string("[Extras]\r\nHotkeys=0\r\nShuffle=1\r\n; по-своему\r\n"), 0), 0u)
       << ReadIni();
 }
+
+TEST_F(Options, ShuffleTurnedOnIsANewRoundFromTheCurrentEntryAndOffIsTheListsOrder) {
+  std::vector<std::string> pictures;
+  std::string list = "[FileList]\r\n";
+  for (int i = 0; i < 12; ++i) {
+    pictures.push_back(Pic("p" + std::to_string(i) + ".bmp"));
+    list += std::to_string(i) + "=" + pictures.back() + "\r\n";
+  }
+  WriteIni("[OPTIONS]\r\nSort=0\r\nLastWallp=3\r\n[Extras]\r\nHotkeys=0\r\n" + list);
+  Start("/AUTORUN");
+  ASSERT_EQ(form->ListBox1.ItemIndex(), 3);
+  ASSERT_TRUE(Open());
+  Press(W::kShuffle);
+  Press(W::kApply);
+  std::vector<int> round;
+  for (int i = 0; i < 12; ++i) {
+    form->SpeedButton2Click();
+    round.push_back(form->ListBox1.ItemIndex());
+  }
+  std::vector<int> sorted = round;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << "each once";
+  EXPECT_NE(round.front(), 3) << "not beginning with the entry shown";
+  EXPECT_NE(round, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3}))
+      << "not the list's order";
+  Press(W::kShuffle);
+  Press(W::kApply);
+  const int at = form->ListBox1.ItemIndex();
+  form->SpeedButton2Click();
+  EXPECT_EQ(form->ListBox1.ItemIndex(), (at + 1) % 12) << "the list's order, from where it stands";
+}
