@@ -78,10 +78,10 @@ DialogTemplate Layout() {
   label("&Отслеживаемые папки:", 221, 30, 120);
   t.Add(L"LISTBOX", "", W::kWatchList,
         LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | kTab | kGroup,
-        221, 40, 120, 58);
-  t.Add(L"BUTTON", "&Добавить папку...", W::kWatchAdd, BS_PUSHBUTTON | kTab | kGroup, 345, 40, 62,
+        221, 40, 112, 58);
+  t.Add(L"BUTTON", "&Добавить папку...", W::kWatchAdd, BS_PUSHBUTTON | kTab | kGroup, 337, 40, 70,
         14);
-  t.Add(L"BUTTON", "&Убрать", W::kWatchRemove, BS_PUSHBUTTON | kTab, 345, 58, 62, 14);
+  t.Add(L"BUTTON", "&Убрать", W::kWatchRemove, BS_PUSHBUTTON | kTab, 337, 58, 70, 14);
   group("Клавиши", 214, 108, 199, 90);
   check("&Глобальные сочетания клавиш", W::kHotkeys, 221, 120, 186);
   const char* key_labels[] = {"С&ледующие обои:", "Пр&едыдущие обои:", "&Запуск/остановка:"};

@@ -114,6 +114,8 @@ void WriteSolidBmp(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b
 
 // Saves the whole screen as a 24-bit BMP.
 bool SaveScreenshot(const std::string& path);
+// ... or only `area` of it, in screen coordinates.
+bool SaveScreenshot(const std::string& path, const RECT& area);
 // The colour of one screen pixel.
 COLORREF ScreenPixel(int x, int y);
 // The colour at the primary screen's centre, where a centred wallpaper shows.
