@@ -285,9 +285,8 @@ class TForm1 : public Window {
   // must hear of, or "".
   std::string RetakeExtras(const extras::Options& before);
   std::string WriteOptions(const std::vector<extras::Change>& changes, bool utf8);
-  // Watched folders: watch_form.cpp. Those in `walked` are watched without
-  // being looked through again.
-  void StartWatch(const std::vector<std::wstring>& walked = {});
+  // Watched folders: watch_form.cpp.
+  void StartWatch();
   // The watched folders as the options now have them.
   void Rewatch();
   void ShowAbsentFolders();

@@ -32,7 +32,7 @@ constexpr DWORD kSettledMs = 2000;
 
 }  // namespace
 
-void TForm1::StartWatch(const std::vector<std::wstring>& walked) {
+void TForm1::StartWatch() {
   watched_.clear();
   if (extras_.watch.empty()) return;
   const std::wstring settings = SettingsPath();
@@ -41,22 +41,17 @@ void TForm1::StartWatch(const std::vector<std::wstring>& walked) {
     watched_.push_back(
         files::Resolved(extras_.watch_utf8 ? WideFromUtf8(folder) : WidePath(folder), base));
   watch_ = std::make_unique<FolderWatch>(watched_, Handle(), kWatchChanged);
-  // What the folders hold now, as a dropped folder's pictures are taken.
-  std::vector<std::wstring> walk;
-  for (const std::wstring& folder : watched_)
-    if (std::none_of(walked.begin(), walked.end(), [&](const std::wstring& w) {
-          return CompareStringOrdinal(w.c_str(), -1, folder.c_str(), -1, TRUE) == CSTR_EQUAL;
-        }))
-      walk.push_back(folder);
-  if (!walk.empty()) TakeOrQueue(std::move(walk), true);
+  // What the folders hold now, as a dropped folder's pictures are taken; the
+  // watch arms on its own thread, and this also takes what came meanwhile.
+  TakeOrQueue(watched_, true);
 }
 
 void TForm1::Rewatch() {
-  const std::vector<std::wstring> walked = watched_;
   watch_.reset();
   KillTimer(Handle(), kWatchTimer);
   watch_waiting_.clear();
-  StartWatch(walked);
+  // Every folder looked through again: what came while none watched is taken too.
+  StartWatch();
   // A folder no longer watched is no longer waited for; its entries stay.
   const size_t absent = watch_absent_.size();
   std::erase_if(watch_absent_, [this](const std::wstring& folder) {

@@ -192,30 +192,45 @@ TEST_F(Options, KeysAreLetGoAndTakenAndOneHeldElsewhereIsNamed) {
   EXPECT_EQ(form->Extras().next.key, unsigned{VK_F8});
 }
 
-TEST_F(Options, AWatchedFolderAddedIsLookedThroughAndOneRemovedIsLetGo) {
+TEST_F(Options, AWatchedFolderAddedIsLookedThroughAndWatchedAndOneRemovedIsLetGo) {
   const std::string a = Jpeg("a.jpg", 8, 8);
-  const std::string folder = dir / "watched";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  const std::string inside = Jpeg("watched\\in.jpg", 8, 8);
+  const std::string first = dir / "first", second = dir / "second";
+  CreateDirectoryA(first.c_str(), nullptr);
+  CreateDirectoryA(second.c_str(), nullptr);
+  const std::string inside = Jpeg("first\\in.jpg", 8, 8);
   WriteIni("[Extras]\r\nHotkeys=0\r\n" + FileList({a}));
   Start("/AUTORUN");
   ASSERT_TRUE(Open());
-  pick_folder_hook = [&](HWND) { return std::optional<std::wstring>(WidePath(folder + "\\")); };
-  Press(W::kWatchAdd);
-  Press(W::kWatchAdd);  // the same folder again: listed once
-  EXPECT_EQ(SendMessageW(Item(W::kWatchList), LB_GETCOUNT, 0, 0), 1);
+  std::string picked;
+  pick_folder_hook = [&](HWND) { return std::optional<std::wstring>(WidePath(picked)); };
+  for (const std::string& folder : {first + "\\", first, second}) {  // the first once
+    picked = folder;
+    Press(W::kWatchAdd);
+  }
+  EXPECT_EQ(SendMessageW(Item(W::kWatchList), LB_GETCOUNT, 0, 0), 2);
   Press(W::kApply);
-  EXPECT_TRUE(testutil::WaitFor([&] {
-    Application::Get().ProcessMessages();
-    return Entries() == Strings{a, inside};
-  })) << "looked through at once";
-  EXPECT_NE(ReadIni().find("Watch=" + folder + "\r\n"), std::string::npos) << ReadIni();
+  auto listed = [&](const Strings& want) {
+    return testutil::WaitFor([&] {
+      Application::Get().ProcessMessages();
+      return Entries() == want;
+    });
+  };
+  EXPECT_TRUE(listed({a, inside})) << "looked through at once";
+  EXPECT_NE(ReadIni().find("Watch=" + first + " | " + second + "\r\n"), std::string::npos)
+      << ReadIni();
+  const std::string came = Jpeg("first\\came.jpg", 8, 8);
+  EXPECT_TRUE(listed({a, inside, came})) << "and watched";
+
   SendMessageW(Item(W::kWatchList), LB_SETCURSEL, 0, 0);
   Press(W::kWatchRemove);
   Press(W::kApply);
-  EXPECT_TRUE(form->Extras().watch.empty());
-  EXPECT_EQ(Entries(), (Strings{a, inside})) << "its entries stay";
-  EXPECT_NE(ReadIni().find("Watch=\r\n"), std::string::npos) << ReadIni();
+  EXPECT_EQ(form->Extras().watch, Strings{second});
+  EXPECT_EQ(Entries(), (Strings{a, inside, came})) << "its entries stay";
+  // A picture in each: the one still watched is listed, the other never is.
+  const std::string late_first = Jpeg("first\\late.jpg", 8, 8);
+  const std::string late_second = Jpeg("second\\late.jpg", 8, 8);
+  EXPECT_TRUE(listed({a, inside, came, late_second})) << testing::PrintToString(Entries());
+  EXPECT_NE(ReadIni().find("Watch=" + second + "\r\n"), std::string::npos) << ReadIni();
 }
 
 TEST_F(Options, AHandEditOfTheSectionWhileRunningOutlivesTheClose) {
