@@ -103,29 +103,22 @@ OptionsWindow::~OptionsWindow() {
 }
 
 void OptionsWindow::Show(HWND owner, const extras::Options& shown, const std::string& note) {
-  if (window_) {
-    ShowWindow(window_, SW_SHOWNORMAL);
-    SetForegroundWindow(window_);
-    return;
+  if (!window_) {
+    shown_ = shown;
+    const DialogTemplate t = Layout();
+    window_ = CreateDialogIndirectParamW(Application::Get().Instance(), t.Get(), owner, Proc,
+                                         reinterpret_cast<LPARAM>(this));
+    if (!window_) return;
+    Application::Get().AddDialog(window_);
+    Fill();
+    Say(note);
   }
-  shown_ = shown;
-  const DialogTemplate t = Layout();
-  window_ = CreateDialogIndirectParamW(Application::Get().Instance(), t.Get(), owner, Proc,
-                                       reinterpret_cast<LPARAM>(this));
-  if (!window_) return;
-  Application::Get().AddDialog(window_);
-  Fill();
-  Say(note);
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);
 }
 
 void OptionsWindow::Close() {
-  if (!window_) return;
-  Application::Get().RemoveDialog(window_);
-  HWND window = window_;
-  window_ = nullptr;
-  DestroyWindow(window);
+  if (window_) DestroyWindow(window_);
 }
 
 INT_PTR CALLBACK OptionsWindow::Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
@@ -135,7 +128,14 @@ INT_PTR CALLBACK OptionsWindow::Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp
     return TRUE;
   }
   auto* self = reinterpret_cast<OptionsWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self && self->window_ == window ? self->OnMessage(msg, wp, lp) : FALSE;
+  if (!self || self->window_ != window) return FALSE;
+  // Closed, or gone with its owner.
+  if (msg == WM_NCDESTROY) {
+    Application::Get().RemoveDialog(window);
+    self->window_ = nullptr;
+    return FALSE;
+  }
+  return self->OnMessage(msg, wp, lp);
 }
 
 INT_PTR OptionsWindow::OnMessage(UINT msg, WPARAM wp, LPARAM) {

@@ -30,21 +30,20 @@ class Options : public FormTest {
     return FromWide(text);
   }
   static int WindowsCaptioned(const char* caption) {
-    struct Count {
-      std::wstring caption;
-      int n = 0;
-    } count{Wide(caption)};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) {
-          auto* c = reinterpret_cast<Count*>(lp);
-          wchar_t text[256] = L"";
-          GetWindowTextW(h, text, 256);
-          if (IsWindowVisible(h) && c->caption == text) ++c->n;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    Count count{Wide(caption)};
+    EnumThreadWindows(GetCurrentThreadId(), CountOne, reinterpret_cast<LPARAM>(&count));
     return count.n;
+  }
+  struct Count {
+    std::wstring caption;
+    int n = 0;
+  };
+  static BOOL CALLBACK CountOne(HWND h, LPARAM lp) {
+    auto* c = reinterpret_cast<Count*>(lp);
+    wchar_t text[256] = L"";
+    GetWindowTextW(h, text, 256);
+    if (IsWindowVisible(h) && c->caption == text) ++c->n;
+    return TRUE;
   }
 };
 
@@ -275,4 +274,44 @@ TEST_F(Options, ShuffleTurnedOnIsANewRoundFromTheCurrentEntryAndOffIsTheListsOrd
   const int at = form->ListBox1.ItemIndex();
   form->SpeedButton2Click();
   EXPECT_EQ(form->ListBox1.ItemIndex(), (at + 1) % 12) << "the list's order, from where it stands";
+}
+
+// The keys of a dialog, as the program's own loop hands them to the dialog
+// manager: Tab, Space on a check box, a mnemonic, Enter for OK, Escape for
+// Cancel.
+TEST_F(Options, TheKeyboardWorksItAsADialog) {
+  WriteIni("[Extras]\r\nHotkeys=0\r\n" + FileList({Jpeg("a.jpg", 8, 8)}));
+  Start("/AUTORUN");
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  auto key = [&](UINT down, WPARAM vk, LPARAM flags = 0) {
+    HWND focus = GetFocus();
+    PostMessageW(focus ? focus : window, down, vk, flags | 1);
+    PostMessageW(focus ? focus : window, down == WM_KEYDOWN ? WM_KEYUP : WM_SYSKEYUP, vk,
+                 flags | 0xC0000001);
+    Application::Get().ProcessMessages();
+  };
+  SetFocus(Item(W::kShuffle));
+  key(WM_KEYDOWN, VK_SPACE);
+  EXPECT_TRUE(Checked(W::kShuffle)) << "Space toggles";
+  key(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(GetFocus(), Item(W::kEach)) << "Tab goes to the next control";
+  // Alt and the underlined letter of "&Поворачивать фотографии...": the focus
+  // and a click. (Wine's dialog manager matches a Cyrillic mnemonic by its
+  // capital only, where Windows takes either.)
+  PostMessageW(GetFocus(), WM_SYSCHAR, L'П', 1 << 29);
+  Application::Get().ProcessMessages();
+  EXPECT_EQ(GetFocus(), Item(W::kExif)) << "its mnemonic";
+  EXPECT_FALSE(Checked(W::kExif));
+  key(WM_KEYDOWN, VK_RETURN);
+  EXPECT_FALSE(form->Options()->Handle()) << "Enter is OK";
+  EXPECT_TRUE(form->Extras().shuffle);
+  EXPECT_FALSE(form->Extras().upright);
+
+  window = Open();
+  SetFocus(Item(W::kPng));
+  key(WM_KEYDOWN, VK_SPACE);
+  key(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_FALSE(form->Options()->Handle()) << "Escape is Cancel";
+  EXPECT_FALSE(form->Extras().formats.png);
 }
