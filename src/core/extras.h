@@ -88,6 +88,12 @@ struct Change {
 // are in `after`'s form (UTF-8 where `watch_utf8`).
 std::vector<Change> Changes(const Options& before, const Options& after);
 
+// Whether the hotkeys differ: their switch or a combination.
+inline bool KeysDiffer(const Options& a, const Options& b) {
+  return a.hotkeys != b.hotkeys || a.next != b.next || a.prev != b.prev ||
+         a.start_stop != b.start_stop;
+}
+
 // The picture dialog's filter: the program's own, with the formats turned on
 // added to its first choice.
 std::string PictureFilter(const picture::ExtraFormats& formats);

@@ -110,20 +110,29 @@ void TForm1::StopExtras() {
   KillTimer(Handle(), kReapplyTimer);
 }
 
-std::vector<std::string> TForm1::RegisterHotKeys() {
-  std::vector<std::string> held;
+void TForm1::RegisterHotKeys() {
+  held_keys_.clear();
   for (auto [id, key] : {std::pair{kNextKey, extras_.next}, std::pair{kPrevKey, extras_.prev},
                          std::pair{kStartStopKey, extras_.start_stop}})
     if (!RegisterHotKey(Handle(), id, key.modifiers | MOD_NOREPEAT, key.key))
-      held.push_back(extras::HotKeyText(key));
-  return held;
+      held_keys_.push_back(extras::HotKeyText(key));
 }
 
 void TForm1::UnregisterHotKeys() {
   for (int id : {kNextKey, kPrevKey, kStartStopKey}) UnregisterHotKey(Handle(), id);
+  held_keys_.clear();
 }
 
-std::string TForm1::RetakeExtras(const extras::Options& before) {
+std::string TForm1::HeldKeysText() const {
+  if (held_keys_.empty()) return "";
+  std::string names;
+  for (const std::string& name : held_keys_) names += (names.empty() ? "" : ", ") + name;
+  return held_keys_.size() == 1
+             ? "Сочетание " + names + " занято другой программой и не работает: выберите другое."
+             : "Сочетания " + names + " заняты другими программами и не работают: выберите другие.";
+}
+
+void TForm1::RetakeExtras(const extras::Options& before) {
   const extras::Options& now = extras_;
   if (before.reapply != now.reapply) {
     SessionNotifications(Handle(), now.reapply);
@@ -135,11 +144,9 @@ std::string TForm1::RetakeExtras(const extras::Options& before) {
     shuffle_.Reset();
     shuffled_list_ = ListBox1.Generation();
   }
-  std::vector<std::string> held;
-  if (before.hotkeys != now.hotkeys || before.next != now.next || before.prev != now.prev ||
-      before.start_stop != now.start_stop) {
+  if (extras::KeysDiffer(before, now)) {
     UnregisterHotKeys();
-    if (now.hotkeys) held = RegisterHotKeys();
+    if (now.hotkeys) RegisterHotKeys();
   }
   const bool drawn_anew = before.stretch != now.stretch ||
                           before.each_monitor != now.each_monitor ||
@@ -151,12 +158,6 @@ std::string TForm1::RetakeExtras(const extras::Options& before) {
     ReapplyWallpaper();
   else if (before.shuffle != now.shuffle)
     PrepareSoon();
-  if (held.empty()) return "";
-  std::string names;
-  for (const std::string& name : held) names += (names.empty() ? "" : ", ") + name;
-  return held.size() == 1
-             ? "Сочетание " + names + " занято другой программой и не работает: выберите другое."
-             : "Сочетания " + names + " заняты другими программами и не работают: выберите другие.";
 }
 
 void TForm1::WMHotKey(int id) {

@@ -277,13 +277,15 @@ class TForm1 : public Window {
   int IndexOf(const std::string& entry) const;
   void TakeCommandAdds();
   void ExitByCommand();
-  // The combinations that could not be registered, named.
-  std::vector<std::string> RegisterHotKeys();
+  // The three combinations registered; those another program holds are kept
+  // in held_keys_.
+  void RegisterHotKeys();
   void UnregisterHotKeys();
+  // Which combinations other programs hold, in a sentence; "" for none.
+  std::string HeldKeysText() const;
   // The options just taken, where they differ from `before`, put to work:
-  // what the desktop shows, the order, the folders, the keys; what the user
-  // must hear of, or "".
-  std::string RetakeExtras(const extras::Options& before);
+  // what the desktop shows, the order, the folders, the keys.
+  void RetakeExtras(const extras::Options& before);
   std::string WriteOptions(const std::vector<extras::Change>& changes, bool utf8);
   // Watched folders: watch_form.cpp.
   void StartWatch();
@@ -366,6 +368,7 @@ class TForm1 : public Window {
   bool resume_after_walk_ = false;          // the auto-change resumes once the walk is done
   std::vector<std::wstring> command_adds_;  // paths of /add commands, taken in one go
   std::vector<std::wstring> watched_;       // the watched folders, full
+  std::vector<std::string> held_keys_;      // combinations other programs hold, named
   std::unique_ptr<FolderWatch> watch_;
   // New files not yet settled: what each was when last looked at, and since when.
   struct Settling {

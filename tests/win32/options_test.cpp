@@ -315,3 +315,15 @@ TEST_F(Options, TheKeyboardWorksItAsADialog) {
   EXPECT_FALSE(form->Options()->Handle()) << "Escape is Cancel";
   EXPECT_FALSE(form->Extras().formats.png);
 }
+
+TEST_F(Options, ACombinationHeldSinceTheStartIsNamedWhenTheWindowOpens) {
+  WriteIni(FileList({Jpeg("a.jpg", 8, 8)}));
+  ASSERT_TRUE(RegisterHotKey(nullptr, 9, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_RIGHT));
+  Start("/AUTORUN");
+  ASSERT_TRUE(Open());
+  EXPECT_NE(Said().find("Ctrl+Alt+Shift+Right"), std::string::npos) << Said();
+  Press(W::kShuffle);
+  Press(IDOK);
+  EXPECT_FALSE(form->Options()->Handle()) << "a change of something else closes it";
+  UnregisterHotKey(nullptr, 9);
+}
