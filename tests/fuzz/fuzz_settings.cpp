@@ -44,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
   // Each entry reads back as a value written alone would: the profile rules may
   // drop one more pair of quotes (and an entry that leaves empty is skipped),
-  // never lose another entry.
+  // never lose another entry. Alone, in a file of the same encoding: in a
+  // fresh 8-bit one, an entry's zero bytes (a marked UTF-8 file may hold
+  // them) would read as UTF-16.
   std::vector<std::string> expected;
   for (const std::string& entry : list) {
-    IniText alone;
-    alone.WriteString("s", "k", entry);
-    std::string expect = IniText::Parse(alone.Serialize()).ReadString("s", "k", "");
+    IniText alone = saved;
+    alone.WriteString("\x01alone", "k", entry);
+    std::string expect = IniText::Parse(alone.Serialize()).ReadString("\x01alone", "k", "");
     if (!expect.empty()) expected.push_back(std::move(expect));
   }
   if (ReadList(saved) != expected) std::abort();
