@@ -107,6 +107,28 @@ int main(int argc, char** argv) {
       std::printf("%-9s %-36s %10.0f %8.1f\n", name, s.what, ms, ms / system_set);
       if (s.settle) Sleep(3000);  // the next picture made ready meanwhile
     }
+    // Fifty Nexts in a row at each pace (the time from one change shown to
+    // the next click): the median and the worst, and where the worst came.
+    int shown = 0;  // the last step, Previous, showed the first photo
+    for (const DWORD pace : {1500u, 400u}) {
+      std::vector<double> fifty;
+      for (int i = 0; i < 50; ++i) {
+        shown = (shown + 1) % 4;
+        const double start = testutil::Seconds();
+        SpeedClick(next);
+        fifty.push_back(1e3 * testutil::SecondsUntilCentreShows(marks[shown], start));
+        Sleep(pace);
+      }
+      const auto worst = std::max_element(fifty.begin(), fifty.end());
+      std::vector<double> sorted = fifty;
+      std::sort(sorted.begin(), sorted.end());
+      const std::string what = "fifty Nexts " + std::to_string(pace) + " ms apart: ";
+      std::printf("%-9s %-36s %10.0f %8.1f\n", name, (what + "median").c_str(), sorted[25],
+                  sorted[25] / system_set);
+      std::printf("%-9s %-36s %10.0f %8.1f  (the %dth)\n", name, (what + "worst").c_str(), *worst,
+                  *worst / system_set, static_cast<int>(worst - fifty.begin()) + 1);
+      Sleep(3000);
+    }
     const double before = CpuMs(process.Get());
     Sleep(20000);
     std::printf("%-9s %-36s %10.1f\n", name, "processor time in 20 s idle",
