@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <cstdlib>
+#include <span>
 
 #include "core/ini_text.h"
 
@@ -65,9 +66,16 @@ bool On(const std::string& value) {
   return v == "1" || v == "YES" || v == "ON" || v == "TRUE";
 }
 
+// The words the section spells its choices in, as the options window writes
+// them; read in any letter case.
+constexpr const char* kFormatNames[] = {"png", "webp"};
+constexpr const char* kPauseNames[] = {"fullscreen", "battery"};
+constexpr const char* kStretchNames[] = {"stretch", "fill", "fit", "span"};  // as Stretch goes
+constexpr const char* kMonitorNames[] = {"one", "each"};
+
 // Names from `names` separated by commas, blanks allowed, in any letter case:
 // bit i for names[i]. Nothing when a part is none of them.
-std::optional<unsigned> NameSet(std::string_view value, std::initializer_list<const char*> names) {
+std::optional<unsigned> NameSet(std::string_view value, std::span<const char* const> names) {
   unsigned set = 0;
   size_t start = 0;
   for (;;) {
@@ -75,7 +83,7 @@ std::optional<unsigned> NameSet(std::string_view value, std::initializer_list<co
     const std::string part = Upper(value.substr(start, comma - start));
     unsigned bit = 1;
     for (const char* name : names) {
-      if (part == name) break;
+      if (part == Upper(name)) break;
       bit <<= 1;
     }
     if (bit >= 1u << names.size()) return std::nullopt;
@@ -110,6 +118,12 @@ std::optional<HotKey> ParseHotKey(std::string_view text) {
   return k;
 }
 
+std::string FolderForm(std::string_view folder) {
+  std::string form(initext::Trim(folder));
+  while (form.size() > 3 && (form.back() == '\\' || form.back() == '/')) form.pop_back();
+  return form;
+}
+
 Options Read(const IniText& ini) {
   Options o;
   // Read as the program's other options are: quotes dropped, missing as empty.
@@ -119,26 +133,24 @@ Options Read(const IniText& ini) {
   o.upright = !Off(value("Exif"));
   o.folders = On(value("Folders"));
   o.shuffle = On(value("Shuffle"));
-  if (const auto formats = NameSet(value("Formats"), {"PNG", "WEBP"}))
+  if (const auto formats = NameSet(value("Formats"), kFormatNames))
     o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
-  if (const auto pause = NameSet(value("Pause"), {"FULLSCREEN", "BATTERY"}))
+  if (const auto pause = NameSet(value("Pause"), kPauseNames))
     o.pause = {.full_screen = (*pause & 1) != 0, .battery = (*pause & 2) != 0};
   const std::string watch = value("Watch");
   for (size_t start = 0; start <= watch.size();) {
     const size_t bar = std::min(watch.find('|', start), watch.size());
-    std::string folder(initext::Trim(std::string_view(watch).substr(start, bar - start)));
-    // "C:\Pictures\" is "C:\Pictures"; a drive's root keeps its backslash.
-    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    std::string folder = FolderForm(std::string_view(watch).substr(start, bar - start));
     if (!folder.empty()) o.watch.push_back(std::move(folder));
     start = bar + 1;
   }
   o.watch_utf8 = ini.Unicode();
   const std::string monitors = Upper(value("Monitors"));
-  if (monitors == "EACH" || monitors == "ONE") o.each_monitor = monitors == "EACH";
+  for (size_t i = 0; i < std::size(kMonitorNames); ++i)
+    if (monitors == Upper(kMonitorNames[i])) o.each_monitor = i == 1;
   const std::string stretch = Upper(value("Stretch"));
-  if (stretch == "FILL") o.stretch = Stretch::kFill;
-  if (stretch == "FIT") o.stretch = Stretch::kFit;
-  if (stretch == "SPAN") o.stretch = Stretch::kSpan;
+  for (size_t i = 0; i < std::size(kStretchNames); ++i)
+    if (stretch == Upper(kStretchNames[i])) o.stretch = static_cast<Stretch>(i);
   for (auto [key, combo] : {std::pair{"NextKey", &o.next}, std::pair{"PrevKey", &o.prev},
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;
@@ -168,18 +180,6 @@ std::string Named(std::initializer_list<std::pair<bool, const char*>> names) {
   return text;
 }
 
-const char* StretchName(Stretch s) {
-  switch (s) {
-    case Stretch::kFill:
-      return "fill";
-    case Stretch::kFit:
-      return "fit";
-    case Stretch::kSpan:
-      return "span";
-    default:
-      return "stretch";
-  }
-}
 }  // namespace
 
 std::vector<Change> Changes(const Options& before, const Options& after) {
@@ -189,15 +189,16 @@ std::vector<Change> Changes(const Options& before, const Options& after) {
   };
   differ(before.reapply != after.reapply, "Reapply", Flag(after.reapply));
   differ(before.hotkeys != after.hotkeys, "Hotkeys", Flag(after.hotkeys));
-  differ(before.stretch != after.stretch, "Stretch", StretchName(after.stretch));
+  differ(before.stretch != after.stretch, "Stretch",
+         kStretchNames[static_cast<size_t>(after.stretch)]);
   differ(before.folders != after.folders, "Folders", Flag(after.folders));
   differ(before.shuffle != after.shuffle, "Shuffle", Flag(after.shuffle));
   differ(before.formats != after.formats, "Formats",
-         Named({{after.formats.png, "png"}, {after.formats.webp, "webp"}}));
+         Named({{after.formats.png, kFormatNames[0]}, {after.formats.webp, kFormatNames[1]}}));
   differ(before.pause != after.pause, "Pause",
-         Named({{after.pause.full_screen, "fullscreen"}, {after.pause.battery, "battery"}}));
+         Named({{after.pause.full_screen, kPauseNames[0]}, {after.pause.battery, kPauseNames[1]}}));
   differ(before.each_monitor != after.each_monitor, "Monitors",
-         after.each_monitor ? "each" : "one");
+         kMonitorNames[after.each_monitor ? 1 : 0]);
   std::string watch;
   for (const std::string& folder : after.watch) watch += (watch.empty() ? "" : " | ") + folder;
   differ(before.watch != after.watch, "Watch", watch);

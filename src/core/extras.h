@@ -77,6 +77,11 @@ struct Options {
 // combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
 
+// A watched folder as the section holds it: the blanks around it dropped, and
+// its trailing separators ("C:\Pictures\" is "C:\Pictures"; a drive's root
+// keeps its backslash).
+std::string FolderForm(std::string_view folder);
+
 // A key of the section and the value that Read reads back to an option's value.
 struct Change {
   std::string key, value;

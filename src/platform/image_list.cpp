@@ -19,24 +19,24 @@ void ImageList::Add(const uint32_t* bgra, const uint32_t* contrast) {
   AddTo(contrast_.Get(), size_, contrast);
 }
 
-void ImageList::AddTo(HIMAGELIST list, int size_, const uint32_t* bgra) {
+void ImageList::AddTo(HIMAGELIST list, int size, const uint32_t* bgra) {
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size_, -size_, 1, 32, BI_RGB};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
   void* bits = nullptr;
   ScopedBitmap colour(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!colour) return;
   // The list wants premultiplied colour beside the alpha.
   auto* out = static_cast<uint32_t*>(bits);
-  const int mask_stride = ((size_ + 15) / 16) * 2;  // monochrome rows are whole words
-  std::vector<uint8_t> mask_bits(static_cast<size_t>(mask_stride * size_), 0);
-  for (int i = 0; i < size_ * size_; ++i) {
+  const int mask_stride = ((size + 15) / 16) * 2;  // monochrome rows are whole words
+  std::vector<uint8_t> mask_bits(static_cast<size_t>(mask_stride * size), 0);
+  for (int i = 0; i < size * size; ++i) {
     uint32_t p = bgra[i], a = p >> 24;
     auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
     out[i] = pm(p & 0xFF) | pm((p >> 8) & 0xFF) << 8 | pm((p >> 16) & 0xFF) << 16 | a << 24;
     if (a < 128)
-      mask_bits[static_cast<size_t>((i / size_) * mask_stride + (i % size_) / 8)] |=
+      mask_bits[static_cast<size_t>((i / size) * mask_stride + (i % size) / 8)] |=
           static_cast<uint8_t>(0x80 >> (i % 8));
   }
-  ScopedBitmap mask(CreateBitmap(size_, size_, 1, 1, mask_bits.data()));
+  ScopedBitmap mask(CreateBitmap(size, size, 1, 1, mask_bits.data()));
   comctl::ImageList_Add(list, colour.Get(), mask.Get());
 }

@@ -129,26 +129,25 @@ void TForm1::CreateControls() {
     cursors_[h] = IDC_HAND;
   cursors_.erase(Edit1.Handle());  // the edit keeps its text cursor
   // The buttons the program draws are named to assistive technology by their
-  // hints, as push buttons whose default action is a click.
+  // hints, as push buttons whose default action is a click; the start button
+  // tells whether the auto-change runs, as a pressed toggle.
   struct {
     SpeedButton& button;
     const char* hint;
+    std::function<bool()> pressed;
   } painted_buttons[] = {
-      {SpeedButton8, "Свернуть в трей"},
-      {SpeedButton7, "Выйти из программы"},
-      {SpeedButton1, "Предыдущие обои по списку"},
-      {SpeedButton3, "Запустить/остановить автоматическую смену обоев"},
-      {SpeedButton2, "Следующие обои по списку"},
-      {SpeedButton4, "Показать/Скрыть список файлов и опции программы"},
-      {SpeedButton5, "Обновить текущие обои"},
+      {SpeedButton8, "Свернуть в трей", nullptr},
+      {SpeedButton7, "Выйти из программы", nullptr},
+      {SpeedButton1, "Предыдущие обои по списку", nullptr},
+      {SpeedButton3, "Запустить/остановить автоматическую смену обоев", [this] { return Working; }},
+      {SpeedButton2, "Следующие обои по списку", nullptr},
+      {SpeedButton4, "Показать/Скрыть список файлов и опции программы", nullptr},
+      {SpeedButton5, "Обновить текущие обои", nullptr},
   };
   for (const auto& b : painted_buttons) {
     Hint.Add(b.button.Handle(), b.hint);
-    b.button.SetAccessible({b.hint, ROLE_SYSTEM_PUSHBUTTON, "Нажать"});
+    b.button.SetAccessible({b.hint, ROLE_SYSTEM_PUSHBUTTON, "Нажать", b.pressed});
   }
-  // The start button tells whether the auto-change runs, as a pressed toggle.
-  SpeedButton3.SetAccessible(
-      {painted_buttons[3].hint, ROLE_SYSTEM_PUSHBUTTON, "Нажать", [this] { return Working; }});
   Panel6.SetAccessible({kFormCaption, ROLE_SYSTEM_TITLEBAR, ""});
   GroupBox3.SetAccessible({"Смена обоев", ROLE_SYSTEM_GROUPING, ""});
   for (Panel* group : {&GroupBox6, &GroupBox5})

@@ -48,6 +48,8 @@ inline constexpr char kMutexName[] = "VM_ONLY_ONE_COPY";
 inline constexpr int kFormWidth = layout::kFormWidth;
 inline constexpr int kCompactHeight = layout::kCompactHeight;
 inline constexpr int kExpandedHeight = layout::kExpandedHeight;
+// What the options window says where the settings file was not read at start-up.
+extern const char kSettingsForThisRun[];
 
 // What the program takes from its surroundings; tests give their own.
 struct FormConfig {
@@ -286,6 +288,8 @@ class TForm1 : public Window {
   // The options just taken, where they differ from `before`, put to work:
   // what the desktop shows, the order, the folders, the keys.
   void RetakeExtras(const extras::Options& before);
+  // Writes the options' changed keys (settings_form.cpp); what the options
+  // window then says, "" where they were written.
   std::string WriteOptions(const std::vector<extras::Change>& changes, bool utf8);
   // Watched folders: watch_form.cpp.
   void StartWatch();

@@ -1,8 +1,5 @@
 // The options window: the additions' options, changed by the user, taken
 // into the running program and written into the settings file at once.
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "system/settings.h"
 #include "ui/form1.h"
 
 namespace {
@@ -20,7 +17,8 @@ void TForm1::PMOptionsClick() {
     options_ = std::make_unique<OptionsWindow>(
         [this](const extras::Options& chosen) { return ApplyOptions(chosen); });
   // A combination held since the start is named too, not only a new one.
-  options_->Show(Handle(), extras_, Joined(settings_unread_ ? kForThisRun : "", HeldKeysText()));
+  options_->Show(Handle(), extras_,
+                 Joined(settings_unread_ ? kSettingsForThisRun : "", HeldKeysText()));
 }
 
 std::string TForm1::ApplyOptions(const extras::Options& chosen) {
@@ -32,24 +30,4 @@ std::string TForm1::ApplyOptions(const extras::Options& chosen) {
   RetakeExtras(before);
   // Keys registered anew, and refused, are named; OK then keeps the window up.
   return Joined(written, extras::KeysDiffer(before, extras_) ? HeldKeysText() : "");
-}
-
-std::string TForm1::WriteOptions(const std::vector<extras::Change>& changes, bool utf8) {
-  // A file never read may hold a list worth more than these choices.
-  if (settings_unread_) return kForThisRun;
-  const std::wstring path = SettingsPath();
-  const bool existed = files::FileExists(path);
-  std::string reason;
-  try {
-    WriteExtras(path, changes, utf8);
-    // A file made here holds nothing but what this run wrote.
-    if (!existed) settings_known_ = true;
-    return "";
-  } catch (const FileError& e) {
-    reason = e.reason;
-  } catch (const std::exception& e) {
-    reason = e.what();
-  }
-  return "Не удалось записать файл настроек (" + reason +
-         "): эти настройки действуют до выхода из программы.";
 }

@@ -248,9 +248,8 @@ bool OptionsWindow::ApplyChosen() {
 void OptionsWindow::AddFolder() {
   const std::optional<std::wstring> picked = PickFolder(window_, "Папка, за которой следить");
   if (!picked || picked->empty()) return;
-  std::wstring folder = *picked;
-  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  const std::string form = shown_.watch_utf8 ? FromWide(folder, CP_UTF8) : files::AnsiPath(folder);
+  const std::string form =
+      extras::FolderForm(shown_.watch_utf8 ? FromWide(*picked, CP_UTF8) : files::AnsiPath(*picked));
   if (form.empty()) {
     Say("Имя этой папки не записать в файл настроек в его кодировке.");
     return;

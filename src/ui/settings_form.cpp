@@ -71,6 +71,11 @@ std::string AppearedText(const std::wstring& path) {
 }
 }  // namespace
 
+// A file never read may hold a list worth more than the choices of this run.
+const char kSettingsForThisRun[] =
+    "Файл настроек не прочитан при запуске: эти настройки действуют до выхода из программы и в "
+    "файл не записываются.";
+
 void TForm1::WriteSettings(TIniFile& ini) {
   IniFileScope scope(ini);
   ini.WriteInteger(kOptions, "Interval", Low16(UpDown1.Position()));
@@ -129,6 +134,28 @@ void TForm1::SaveSettingsFile(bool ask) {
                                        kAppTitle, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return;
   }
+}
+
+std::string TForm1::WriteOptions(const std::vector<extras::Change>& changes, bool utf8) {
+  if (settings_unread_) return kSettingsForThisRun;
+  const std::wstring path = SettingsPath();
+  const bool existed = files::FileExists(path);
+  std::optional<FileError> failure;
+  std::string other;
+  try {
+    WriteExtras(path, changes, utf8);
+    // A file made here holds nothing but what this run wrote.
+    if (!existed) settings_known_ = true;
+    return "";
+  } catch (const FileError& e) {
+    failure = e;
+  } catch (const std::exception& e) {
+    other = e.what();
+  }
+  // Why, as a failed close says it.
+  return "Не удалось записать файл настроек: " +
+         Explained(path, failure ? &*failure : nullptr, other).reason +
+         " Эти настройки действуют до выхода из программы.";
 }
 
 namespace {
