@@ -4,12 +4,13 @@
 set -euo pipefail
 
 PKGS=(
-  cmake ninja-build g++ nasm dpkg-dev
+  cmake ninja-build meson g++ nasm dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 fonts-wine
   xvfb x11-utils xdotool imagemagick locales
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev libpng-dev libwebp-dev
+  libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev libpng-dev libwebp-dev libheif-dev
+  libheif-examples libavif-bin
   clang libclang-rt-14-dev
   file nsis
 )

@@ -68,7 +68,7 @@ bool On(const std::string& value) {
 
 // The words the section spells its choices in, as the options window writes
 // them; read in any letter case.
-constexpr const char* kFormatNames[] = {"png", "webp"};
+constexpr const char* kFormatNames[] = {"png", "webp", "heic", "avif"};
 constexpr const char* kPauseNames[] = {"fullscreen", "battery"};
 constexpr const char* kStretchNames[] = {"stretch", "fill", "fit", "span"};  // as Stretch goes
 constexpr const char* kMonitorNames[] = {"one", "each"};
@@ -134,7 +134,10 @@ Options Read(const IniText& ini) {
   o.folders = On(value("Folders"));
   o.shuffle = On(value("Shuffle"));
   if (const auto formats = NameSet(value("Formats"), kFormatNames))
-    o.formats = {.png = (*formats & 1) != 0, .webp = (*formats & 2) != 0};
+    o.formats = {.png = (*formats & 1) != 0,
+                 .webp = (*formats & 2) != 0,
+                 .heic = (*formats & 4) != 0,
+                 .avif = (*formats & 8) != 0};
   if (const auto pause = NameSet(value("Pause"), kPauseNames))
     o.pause = {.full_screen = (*pause & 1) != 0, .battery = (*pause & 2) != 0};
   const std::string watch = value("Watch");
@@ -194,7 +197,10 @@ std::vector<Change> Changes(const Options& before, const Options& after) {
   differ(before.folders != after.folders, "Folders", Flag(after.folders));
   differ(before.shuffle != after.shuffle, "Shuffle", Flag(after.shuffle));
   differ(before.formats != after.formats, "Formats",
-         Named({{after.formats.png, kFormatNames[0]}, {after.formats.webp, kFormatNames[1]}}));
+         Named({{after.formats.png, kFormatNames[0]},
+                {after.formats.webp, kFormatNames[1]},
+                {after.formats.heic, kFormatNames[2]},
+                {after.formats.avif, kFormatNames[3]}}));
   differ(before.pause != after.pause, "Pause",
          Named({{after.pause.full_screen, kPauseNames[0]}, {after.pause.battery, kPauseNames[1]}}));
   differ(before.each_monitor != after.each_monitor, "Monitors",
@@ -214,6 +220,8 @@ std::string PictureFilter(const picture::ExtraFormats& formats) {
   std::string masks = "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html";
   if (formats.png) masks += ";*.png";
   if (formats.webp) masks += ";*.webp";
+  if (formats.heic) masks += ";*.heic;*.heif;*.hif";
+  if (formats.avif) masks += ";*.avif";
   return "Все поддерживаемые типы (" + masks + ")|" + masks + "|Все файлы|*.*";
 }
 

@@ -48,7 +48,7 @@ struct Options {
   bool folders = false;           // a dropped folder adds the pictures inside it
   bool shuffle = false;           // ticks and Next in a random order
   bool each_monitor = false;      // a picture of its own on every monitor
-  picture::ExtraFormats formats;  // PNG and WebP taken like the other pictures
+  picture::ExtraFormats formats;  // PNG, WebP, HEIF and AVIF taken like the other pictures
   bool upright = true;            // photos turned as their EXIF Orientation says
   // When a tick changes nothing: while a full-screen program is in front, while
   // the computer runs on battery.
@@ -73,8 +73,8 @@ struct Options {
 // "yes", "on", "true"); `Stretch` is "stretch", "fill" or "fit" in any
 // letter case (or "span": one picture across all monitors); `Watch` is folders separated by "|"
 // (which no path holds), blanks around each dropped; `Monitors` is "one" or "each"; `Formats` names
-// "png", "webp" or both, `Pause` "fullscreen", "battery" or both, separated by commas; a value or
-// combination that cannot be read keeps its default.
+// any of "png", "webp", "heic" and "avif", `Pause` "fullscreen", "battery" or both, separated by
+// commas; a value or combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
 
 // A watched folder as the section holds it: the blanks around it dropped, and

@@ -78,8 +78,7 @@ bool AcceptedForDrop(std::string_view path, picture::ExtraFormats extra) {
   for (const char* ok : {".BMP", ".JPG", ".JPEG", ".GIF", ".HTM", ".HTML"})
     if (ext == ok) return true;
   // The formats [Extras] turns on, by the extensions the decoders know them by.
-  const picture::Format format = picture::FormatOf(path, extra);
-  return format == picture::Format::kPng || format == picture::Format::kWebp;
+  return picture::Extra(picture::FormatOf(path, extra));
 }
 
 bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_path) {

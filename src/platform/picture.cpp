@@ -14,7 +14,7 @@ using picture::Format;
 
 struct Picture::Content {
   picture::Size size;
-  picture::Pixels pixels;    // JPEG, GIF, PNG and WebP
+  picture::Pixels pixels;    // JPEG, GIF, PNG, WebP, HEIF and AVIF
   picture::Pixels coverage;  // where the picture has transparent parts
   ScopedBitmap bitmap;
   ScopedIcon icon;
@@ -157,6 +157,8 @@ void Picture::LoadFromFile(const std::string& path, const picture::CoverFor& cov
     case Format::kGif:
     case Format::kPng:
     case Format::kWebp:
+    case Format::kHeic:
+    case Format::kAvif:
       next = LoadDecoded(path, formats, cover_for, upright);
       break;
     case Format::kUnknown:

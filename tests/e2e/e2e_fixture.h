@@ -76,14 +76,18 @@ class E2E : public ::testing::Test {
     testutil::WriteBytes(p, "BM");
     return p;
   }
-  // The program's window, shown or not (in the tray); null if none came.
+  // The program's window, shown or not (in the tray); null if none came. A
+  // start in a desktop just made, on a loaded two-core machine, has taken more
+  // than ten seconds; the deadline only matters when no window ever comes.
   static HWND WaitWindow(const Program& p) {
     HWND h = nullptr;
-    return WaitFor([&] { return (h = p.Window()) != nullptr; }) ? h : nullptr;
+    return WaitFor([&] { return (h = p.Window()) != nullptr; }, kStartTries) ? h : nullptr;
   }
+  static constexpr int kStartTries = 300;
   static HWND WaitVisible(const Program& p) {
     HWND h = nullptr;
-    return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }) ? h : nullptr;
+    return WaitFor([&] { return (h = p.Window()) && IsWindowVisible(h); }, kStartTries) ? h
+                                                                                        : nullptr;
   }
   // The program's window, shown and switched to the expanded view; null if not.
   static HWND ShowExpanded(const Program& p) {

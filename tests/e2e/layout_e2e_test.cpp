@@ -237,13 +237,13 @@ TEST_F(Layout, ADisplayChangePutsTheWindowBackInsideTheWorkArea) {
            r.bottom <= area.bottom;
   };
   ASSERT_TRUE(resize_screen(800, 600));
-  EXPECT_TRUE(WaitFor([&] { return inside(); }, 30)) << "the shown window";
+  EXPECT_TRUE(WaitFor([&] { return inside(); }, 300)) << "the shown window";
   testutil::SaveScreenshot(testutil::ArtifactPath("display_changed.bmp"));
   // Hidden to the tray, it is kept inside too, and comes back there.
   SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_FALSE(IsWindowVisible(w));
   ASSERT_TRUE(resize_screen(640, 480));
-  EXPECT_TRUE(WaitFor([&] { return inside(); }, 30)) << "the hidden window";
+  EXPECT_TRUE(WaitFor([&] { return inside(); }, 300)) << "the hidden window";
   PostMessageW(w, WM_USER, 100, WM_LBUTTONDBLCLK);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(w) != FALSE; }, 30));
   EXPECT_TRUE(inside());

@@ -77,14 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     Check(picture::DecodeGif(data, size, d, error, [](Size) { return Size{5, 3}; }), d, error);
   }
-  // PNG and WebP, whole and reduced, with and without what they cover. A whole
-  // picture only where it is small: a header may claim gigabytes in a few bytes,
-  // and zeroing them would leave the fuzzer no time for anything else.
+  // PNG, WebP and HEIF (AVIF takes the same way), whole and reduced, with and without what they
+  // cover. A whole picture only where it is small: a header may claim gigabytes in a few bytes, and
+  // zeroing them would leave the fuzzer no time for anything else.
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const picture::CoverFor small_whole = [](Size full) {
     return int64_t{full.width} * full.height <= (1 << 16) ? full : Size{64, 64};
   };
-  for (picture::Format format : {picture::Format::kPng, picture::Format::kWebp})
+  for (picture::Format format :
+       {picture::Format::kPng, picture::Format::kWebp, picture::Format::kHeic})
     for (const picture::CoverFor& cover : {small_whole, picture::CoverFor([](Size) {
                                              return Size{6, 4};
                                            })}) {

@@ -99,7 +99,7 @@ TEST(Drop, TheCasesThatMatter) {
   }
 }
 
-TEST(Drop, PngAndWebpAreTakenOnlyWhenTurnedOn) {
+TEST(Drop, TheExtraFormatsAreTakenOnlyWhenTurnedOn) {
   struct Case {
     const char* path;
     picture::ExtraFormats extra;
@@ -113,6 +113,11 @@ TEST(Drop, PngAndWebpAreTakenOnlyWhenTurnedOn) {
       {"C:\\p\\b.webp", {.png = true}, false},
       {"C:\\p\\b.webp.txt", {.png = true, .webp = true}, false},
       {"C:\\p\\b.jpg", {.png = true, .webp = true}, true},
+      {"C:\\p\\IMG_0001.HEIC", {.heic = true}, true},
+      {"C:\\p\\b.hif", {.heic = true}, true},
+      {"C:\\p\\b.heic", {.avif = true}, false},
+      {"C:\\p\\b.avif", {.avif = true}, true},
+      {"C:\\p\\b.Avif", {.png = true, .webp = true, .heic = true}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(listops::AcceptedForDrop(c.path, c.extra), c.taken) << c.path;

@@ -85,7 +85,7 @@ TEST(ExtrasOptions, StretchIsStretchFillOrFit) {
         << c.value;
 }
 
-TEST(ExtrasOptions, FormatsNamePngWebpOrBoth) {
+TEST(ExtrasOptions, FormatsNameAnyOfTheExtraFormats) {
   EXPECT_EQ(extras::Options{}.formats, picture::ExtraFormats{});
   struct Case {
     const char* value;
@@ -96,6 +96,10 @@ TEST(ExtrasOptions, FormatsNamePngWebpOrBoth) {
       {"png,webp", {.png = true, .webp = true}},
       {" webp , PNG ", {.png = true, .webp = true}},
       {"png,png", {.png = true}},
+      {"heic,avif", {.heic = true, .avif = true}},
+      {"AVIF", {.avif = true}},
+      {"webp, HEIC ,png", {.png = true, .webp = true, .heic = true}},
+      {"heif", {}},
       {"\"png\"", {.png = true}},
       {"", {}},
       {"png,", {}},
@@ -172,6 +176,10 @@ TEST(ExtrasOptions, PictureFilterAddsTheFormatsTurnedOnToTheFirstChoice) {
   EXPECT_EQ(extras::PictureFilter({.webp = true}),
             "Все поддерживаемые типы (*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.webp)|"
             "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.webp|Все файлы|*.*");
+  EXPECT_EQ(extras::PictureFilter({.heic = true, .avif = true}),
+            "Все поддерживаемые типы "
+            "(*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.heic;*.heif;*.hif;*.avif)|"
+            "*.jpg;*.jpeg;*.bmp;*.gif;*.htm;*.html;*.heic;*.heif;*.hif;*.avif|Все файлы|*.*");
 }
 
 TEST(ExtrasOptions, FoldersAreOffUnlessTurnedOn) {
@@ -222,6 +230,8 @@ TEST(ExtrasChanges, EachOptionChangedIsOneKeyThatReadsBackAsTheChoice) {
          o.formats = {true, true};
        }},
       {"Formats", "webp", [](extras::Options& o) { o.formats.webp = true; }},
+      {"Formats", "png,heic,avif",
+       [](extras::Options& o) { o.formats = {.png = true, .heic = true, .avif = true}; }},
       {"Pause", "fullscreen,battery",
        [](extras::Options& o) {
          o.pause = {true, true};

@@ -733,7 +733,7 @@ picture::Pixels Reduced(const picture::Pixels& whole, Size target) {
 
 }  // namespace
 
-TEST(PictureFormat, PngAndWebpOnlyWhereTurnedOn) {
+TEST(PictureFormat, TheExtraFormatsOnlyWhereTurnedOn) {
   struct Case {
     const char* path;
     picture::ExtraFormats extra;
@@ -747,6 +747,13 @@ TEST(PictureFormat, PngAndWebpOnlyWhereTurnedOn) {
       {"C:\\p\\a.webp", {.png = true}, Format::kUnknown},
       {"C:\\p\\a.jpg", {.png = true, .webp = true}, Format::kJpeg},
       {"C:\\p.png\\a", {.png = true, .webp = true}, Format::kUnknown},
+      {"C:\\p\\a.heic", {.png = true, .webp = true, .avif = true}, Format::kUnknown},
+      {"C:\\p\\a.HEIC", {.heic = true}, Format::kHeic},
+      {"C:\\p\\a.Heif", {.heic = true}, Format::kHeic},
+      {"C:\\p\\a.hif", {.heic = true}, Format::kHeic},
+      {"C:\\p\\a.avif", {.heic = true}, Format::kUnknown},
+      {"C:\\p\\a.AVIF", {.avif = true}, Format::kAvif},
+      {"C:\\p\\a.heics", {.heic = true, .avif = true}, Format::kUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(picture::FormatOf(c.path, c.extra), c.want) << c.path;
 }

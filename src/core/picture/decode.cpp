@@ -20,6 +20,8 @@ Format FormatOf(std::string_view path, ExtraFormats extra) {
   if (ext == ".gif") return Format::kGif;
   if (ext == ".png" && extra.png) return Format::kPng;
   if (ext == ".webp" && extra.webp) return Format::kWebp;
+  if ((ext == ".heic" || ext == ".heif" || ext == ".hif") && extra.heic) return Format::kHeic;
+  if (ext == ".avif" && extra.avif) return Format::kAvif;
   return Format::kUnknown;
 }
 
@@ -36,8 +38,11 @@ bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Dec
       return DecodePng(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
     case Format::kWebp:
       return DecodeWebp(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
+    case Format::kHeic:
+    case Format::kAvif:
+      return DecodeHeif(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
     default:
-      error = "Not a JPEG, GIF, PNG or WebP picture";
+      error = "Not a JPEG, GIF, PNG, WebP, HEIF or AVIF picture";
       return false;
   }
 }

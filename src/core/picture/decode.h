@@ -11,28 +11,37 @@
 
 namespace picture {
 
-enum class Format { kUnknown, kBmp, kIco, kWmf, kEmf, kJpeg, kGif, kPng, kWebp };
+enum class Format { kUnknown, kBmp, kIco, kWmf, kEmf, kJpeg, kGif, kPng, kWebp, kHeic, kAvif };
 
 // The formats the program takes only when the user turns them on.
 struct ExtraFormats {
   bool png = false;
   bool webp = false;
+  bool heic = false;  // .heic, .heif, .hif
+  bool avif = false;
   bool operator==(const ExtraFormats&) const = default;
 };
 
-// By the extension alone (ExtractFileExt, compared lower-cased): png and webp
-// only where `extra` turns them on; anything else, htm and html included, is
-// kUnknown.
+// By the extension alone (ExtractFileExt, compared lower-cased): png, webp,
+// heic (heif, hif) and avif only where `extra` turns them on; anything else,
+// htm and html included, is kUnknown.
 Format FormatOf(std::string_view path, ExtraFormats extra = {});
 
 // Whether the program decodes pictures of `format` itself (a plain BMP, JPEG,
-// GIF, PNG, WebP); icons and metafiles only the system draws.
+// GIF, PNG, WebP, HEIF, AVIF); icons and metafiles only the system draws.
 inline bool Decodable(Format format) {
   return format == Format::kBmp || format == Format::kJpeg || format == Format::kGif ||
-         format == Format::kPng || format == Format::kWebp;
+         format == Format::kPng || format == Format::kWebp || format == Format::kHeic ||
+         format == Format::kAvif;
 }
 
-// A whole JPEG, GIF, PNG or WebP file by `format`, reduced for `cover_for` where
+// Whether the program takes pictures of `format` only where the user turns it on.
+inline bool Extra(Format format) {
+  return format == Format::kPng || format == Format::kWebp || format == Format::kHeic ||
+         format == Format::kAvif;
+}
+
+// A whole JPEG, GIF, PNG, WebP, HEIF or AVIF file by `format`, reduced for `cover_for` where
 // it can be, or only the part `crop_for` asks; any other format is refused with
 // a reason.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
@@ -71,6 +80,17 @@ bool DecodePng(const uint8_t* data, size_t size, const CoverFor& cover_for, Deco
 // A still WebP (lossy or lossless) through libwebp, scaled while decoding to
 // what `cover_for` asks. Alpha as for PNG. An animation is refused.
 bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+                std::string& error, bool coverage = false, Background background = {},
+                const CropFor& crop_for = nullptr);
+
+// The primary picture of a HEIF or AVIF file through libheif (libde265 for
+// HEVC, dav1d for AV1): turned, mirrored and cropped as the file's own
+// properties say (its EXIF is never applied on top), a grid's tiles joined,
+// more than 8 bits per sample reduced to 8, monochrome as grey. Alpha as for
+// PNG. The picture is decoded whole (libheif gives no less) and its rows then
+// go through the reducer or into the part. A file with no still picture is
+// refused.
+bool DecodeHeif(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
                 std::string& error, bool coverage = false, Background background = {},
                 const CropFor& crop_for = nullptr);
 
