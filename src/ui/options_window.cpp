@@ -43,7 +43,7 @@ std::wstring FolderShown(const std::string& folder, bool utf8) {
 DialogTemplate Layout() {
   constexpr DWORD kTab = WS_TABSTOP, kGroup = WS_GROUP;
   constexpr DWORD kCheck = BS_AUTOCHECKBOX | kTab;
-  DialogTemplate t(OptionsWindow::kCaption, 420, 238,
+  DialogTemplate t(OptionsWindow::kCaption, 420, 252,
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, L"MS Sans Serif",
                    8);
   auto group = [&](const char* text, int x, int y, int w, int h) {
@@ -57,21 +57,23 @@ DialogTemplate Layout() {
   };
   using W = OptionsWindow;
   // The left column: the pictures, their order, the pause, the desktop.
-  group("Картинки", 7, 4, 200, 70);
+  group("Картинки", 7, 4, 200, 84);
   label("&Растянуть:", 14, 18, 44);
   t.Add(L"COMBOBOX", "", W::kStretch, CBS_DROPDOWNLIST | WS_VSCROLL | kTab | kGroup, 60, 16, 140,
         80);
   check("Формат &PNG", W::kPng, 14, 34, 80);
   check("Формат &WebP", W::kWebp, 100, 34, 80);
-  check("&Поворачивать фотографии по данным EXIF", W::kExif, 14, 50, 186);
-  group("Порядок", 7, 78, 200, 42);
-  check("&Случайный порядок", W::kShuffle, 14, 90, 186);
-  check("Свой рисунок на &каждом мониторе", W::kEach, 14, 104, 186);
-  group("Пауза автосмены", 7, 124, 200, 42);
-  check("Пока открыта полно&экранная программа", W::kFullScreen, 14, 136, 186);
-  check("При работе от &батареи", W::kBattery, 14, 150, 186);
-  group("Рабочий стол", 7, 170, 200, 28);
-  check("&Возвращать обои, если система их сменила", W::kReapply, 14, 182, 186);
+  check("Формат &HEIC", W::kHeic, 14, 48, 80);
+  check("Формат &AVIF", W::kAvif, 100, 48, 80);
+  check("&Поворачивать фотографии по данным EXIF", W::kExif, 14, 64, 186);
+  group("Порядок", 7, 92, 200, 42);
+  check("&Случайный порядок", W::kShuffle, 14, 104, 186);
+  check("Свой рисунок на &каждом мониторе", W::kEach, 14, 118, 186);
+  group("Пауза автосмены", 7, 138, 200, 42);
+  check("Пока открыта полно&экранная программа", W::kFullScreen, 14, 150, 186);
+  check("При работе от &батареи", W::kBattery, 14, 164, 186);
+  group("Рабочий стол", 7, 184, 200, 28);
+  check("&Возвращать обои, если система их сменила", W::kReapply, 14, 196, 186);
   // The right column: the folders, the keys.
   group("Папки", 214, 4, 199, 100);
   check("Брать картинки из пере&тащенных папок", W::kFolders, 221, 16, 186);
@@ -82,17 +84,17 @@ DialogTemplate Layout() {
   t.Add(L"BUTTON", "&Добавить папку...", W::kWatchAdd, BS_PUSHBUTTON | kTab | kGroup, 337, 40, 70,
         14);
   t.Add(L"BUTTON", "&Убрать", W::kWatchRemove, BS_PUSHBUTTON | kTab, 337, 58, 70, 14);
-  group("Клавиши", 214, 108, 199, 90);
+  group("Клавиши", 214, 108, 199, 104);
   check("&Глобальные сочетания клавиш", W::kHotkeys, 221, 120, 186);
   const char* key_labels[] = {"С&ледующие обои:", "Пр&едыдущие обои:", "&Запуск/остановка:"};
   for (int i = 0; i < 3; ++i) {
     label(key_labels[i], 221, 138 + 18 * i, 72);
     t.Add(HOTKEY_CLASSW, "", kKeyIds[i], WS_BORDER | kTab | kGroup, 295, 136 + 18 * i, 112, 12);
   }
-  t.Add(L"STATIC", "", W::kMessage, SS_LEFT | SS_NOPREFIX | kGroup, 7, 202, 406, 16);
-  t.Add(L"BUTTON", "ОК", IDOK, BS_DEFPUSHBUTTON | kTab | kGroup, 253, 218, 50, 14);
-  t.Add(L"BUTTON", "Отмена", IDCANCEL, BS_PUSHBUTTON | kTab, 308, 218, 50, 14);
-  t.Add(L"BUTTON", "Применить", W::kApply, BS_PUSHBUTTON | kTab, 363, 218, 50, 14);
+  t.Add(L"STATIC", "", W::kMessage, SS_LEFT | SS_NOPREFIX | kGroup, 7, 216, 406, 16);
+  t.Add(L"BUTTON", "ОК", IDOK, BS_DEFPUSHBUTTON | kTab | kGroup, 253, 232, 50, 14);
+  t.Add(L"BUTTON", "Отмена", IDCANCEL, BS_PUSHBUTTON | kTab, 308, 232, 50, 14);
+  t.Add(L"BUTTON", "Применить", W::kApply, BS_PUSHBUTTON | kTab, 363, 232, 50, 14);
   return t;
 }
 
@@ -176,6 +178,7 @@ void OptionsWindow::Fill() {
   SendMessageW(stretch, CB_SETCURSEL, static_cast<WPARAM>(o.stretch), 0);
   for (auto [id, on] :
        {std::pair{kPng, o.formats.png}, std::pair{kWebp, o.formats.webp},
+        std::pair{kHeic, o.formats.heic}, std::pair{kAvif, o.formats.avif},
         std::pair{kExif, o.upright}, std::pair{kShuffle, o.shuffle},
         std::pair{kEach, o.each_monitor}, std::pair{kFullScreen, o.pause.full_screen},
         std::pair{kBattery, o.pause.battery}, std::pair{kReapply, o.reapply},
@@ -207,7 +210,8 @@ std::optional<extras::Options> OptionsWindow::Chosen() {
   const LRESULT stretch = SendMessageW(Item(kStretch), CB_GETCURSEL, 0, 0);
   if (stretch >= 0 && stretch < static_cast<LRESULT>(std::size(kStretchItems)))
     o.stretch = static_cast<extras::Stretch>(stretch);
-  o.formats = {.png = Checked(kPng), .webp = Checked(kWebp)};
+  o.formats = {
+      .png = Checked(kPng), .webp = Checked(kWebp), .heic = Checked(kHeic), .avif = Checked(kAvif)};
   o.upright = Checked(kExif);
   o.shuffle = Checked(kShuffle);
   o.each_monitor = Checked(kEach);

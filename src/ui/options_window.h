@@ -45,6 +45,8 @@ class OptionsWindow {
     kStartStopKey,
     kMessage,
     kApply,
+    kHeic,
+    kAvif,
   };
   static constexpr char kCaption[] = "Дополнительные настройки";
 

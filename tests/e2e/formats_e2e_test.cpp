@@ -1,4 +1,4 @@
-// PNG and WebP on the real program: offered by the picture dialog, taken,
+// PNG, WebP, HEIF and AVIF on the real program: offered by the picture dialog, taken,
 // shown and applied when the settings file's [Extras] turns them on, ignored
 // as before when it does not, and a huge PNG previewed in no more memory than a
 // JPEG of its size.
@@ -156,6 +156,63 @@ TEST_F(FormatsE2E, AHugePngIsPreviewedInNoMoreMemoryThanAJpegOfItsSize) {
   EXPECT_LT(png_rise, 32u << 20);
   std::printf("preview of 8000 x 6000: JPEG +%zu KB, PNG +%zu KB\n", jpeg_rise >> 10,
               png_rise >> 10);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+}
+
+// A phone's portrait photo (a grid of 512 x 512 tiles, turned by the file's own
+// property) dropped, and an AVIF given by /add: listed, previewed and on the
+// desktop as Debian's decoder shows them, upright.
+TEST_F(FormatsE2E, HeicAndAvifAreTakenByADropAndByAddAndShowUpright) {
+  const std::string fixtures = VELD_HEIF_FIXTURES;
+  const std::string portrait = dir / "IMG_0001.HEIC", web = dir / "web.avif";
+  ASSERT_TRUE(CopyFileA((fixtures + "/portrait.heic").c_str(), portrait.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((fixtures + "/avif8.avif").c_str(), web.c_str(), FALSE));
+  auto reference = [&](const char* name) {
+    picture::Decoded d;
+    std::string error;
+    EXPECT_TRUE(picture::Decode(picture::Format::kPng, testutil::ReadBytes(fixtures + "/" + name),
+                                nullptr, d, error))
+        << name << ": " << error;
+    return d;
+  };
+  const picture::Decoded upright = reference("portrait.png"), small = reference("avif8.png");
+  ASSERT_EQ(upright.size, (picture::Size{768, 1024}));
+
+  WriteSettings("Formats=heic,avif\r\n", {green});
+  Program p(exe, "");
+  HWND w = ShowExpanded(p);
+  ASSERT_TRUE(w);
+  HWND list = Control(w, "ListBox1");
+  ASSERT_TRUE(testutil::DropFiles(w, {WidePath(portrait)}));
+  ASSERT_TRUE(WaitFor([&] { return ListEntries(list).size() == 2; }));
+  Program add(WidePath(exe), L"/add \"" + WidePath(web) + L"\"");
+  EXPECT_EQ(add.WaitExit(180000), 0);
+  ASSERT_TRUE(WaitFor([&] { return ListEntries(list) == std::vector{green, portrait, web}; }));
+
+  // Centred on the screen; the portrait's points clear of the window in the
+  // lower right, the small picture's lower rows below it moved to the top.
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  auto matches = [&](const picture::Decoded& want, POINT at) {
+    const int x = at.x - (sw - want.size.width) / 2, y = at.y - (sh - want.size.height) / 2;
+    const uint8_t* px = want.pixels.Row(y) + x * 3;
+    return Near(testutil::ScreenPixel(at.x, at.y), RGB(px[2], px[1], px[0]), 24);
+  };
+  Click(Control(w, "SpeedButton2"));
+  ASSERT_TRUE(WaitFor([&] { return ListEntries(list)[Current(list)] == portrait; }));
+  for (POINT at : {POINT{200, 100}, POINT{300, 300}, POINT{600, 150}, POINT{200, 500}})
+    EXPECT_TRUE(WaitFor([&] { return matches(upright, at); }))
+        << at.x << "," << at.y << ": " << std::hex << testutil::ScreenPixel(at.x, at.y);
+  testutil::SaveScreenshot(testutil::ArtifactPath("heic-portrait-applied.bmp"));
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT wr;
+  ASSERT_TRUE(WaitFor([&] { return GetWindowRect(w, &wr) && wr.top == 0; }));
+  ASSERT_LT(wr.bottom, sh / 2 + 16);
+  Click(Control(w, "SpeedButton2"));
+  ASSERT_TRUE(WaitFor([&] { return ListEntries(list)[Current(list)] == web; }));
+  for (POINT at : {POINT{sw / 2 - 40, sh / 2 + 20}, POINT{sw / 2 + 30, sh / 2 + 24}})
+    EXPECT_TRUE(WaitFor([&] { return matches(small, at); }))
+        << at.x << "," << at.y << ": " << std::hex << testutil::ScreenPixel(at.x, at.y);
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
 }

@@ -50,7 +50,7 @@ class Options : public FormTest {
 }  // namespace
 
 TEST_F(Options, TheTrayItemOpensOneWindowShowingWhatTheFileSays) {
-  WriteIni("[Extras]\r\nHotkeys=0\r\nShuffle=1\r\nStretch=zoom\r\nFormats=webp\r\n" +
+  WriteIni("[Extras]\r\nHotkeys=0\r\nShuffle=1\r\nStretch=zoom\r\nFormats=webp,avif\r\n" +
            FileList({Jpeg("a.jpg", 8, 8), Jpeg("b.jpg", 8, 8)}));
   Start("/AUTORUN");
   HMENU menu = form->PopupMenu1.Handle();
@@ -66,7 +66,9 @@ TEST_F(Options, TheTrayItemOpensOneWindowShowingWhatTheFileSays) {
   EXPECT_EQ(WindowsCaptioned(W::kCaption), 1);
   EXPECT_TRUE(Checked(W::kShuffle));
   EXPECT_TRUE(Checked(W::kWebp));
+  EXPECT_TRUE(Checked(W::kAvif));
   EXPECT_FALSE(Checked(W::kPng));
+  EXPECT_FALSE(Checked(W::kHeic));
   EXPECT_FALSE(Checked(W::kHotkeys));
   EXPECT_FALSE(IsWindowEnabled(Item(W::kNextKey))) << "the keys wait for their switch";
   EXPECT_EQ(SendMessageW(Item(W::kStretch), CB_GETCURSEL, 0, 0), 0) << "unreadable: the default";
@@ -83,6 +85,10 @@ TEST_F(Options, TheTrayItemOpensOneWindowShowingWhatTheFileSays) {
     GetWindowTextW(Item(id), text, 100);
     EXPECT_EQ(FromWide(text), caption);
   }
+  Press(W::kHeic);
+  Press(W::kApply);
+  EXPECT_TRUE(form->Extras().formats.heic) << "taken at once";
+  EXPECT_NE(ReadIni().find("Formats=webp,heic,avif\r\n"), std::string::npos) << ReadIni();
   SendMessageW(first, WM_COMMAND, IDCANCEL, 0);  // Escape
   EXPECT_FALSE(IsWindow(first));
   EXPECT_EQ(form->RunCommand({command::Verb::kOptions, {}}), command::kDone);
