@@ -147,6 +147,9 @@ FunctionEnd
 ; else, so a folder of the user's own under the same name keeps its files.
 !macro FOR_EACH_LICENCE DO
   !insertmacro ${DO} "giflib.txt"
+  !insertmacro ${DO} "dav1d.txt"
+  !insertmacro ${DO} "libde265.txt"
+  !insertmacro ${DO} "libheif.txt"
   !insertmacro ${DO} "libjpeg-turbo.txt"
   !insertmacro ${DO} "libpng.txt"
   !insertmacro ${DO} "libwebp.txt"

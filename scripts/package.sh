@@ -37,6 +37,23 @@ crlf "$(ls -d "$src"/zlib-*/ | head -n1)/LICENSE" >"$STAGE/licenses/zlib.txt"
 crlf "$(ls -d "$src"/libpng1.6-*/ | head -n1)/LICENSE" >"$STAGE/licenses/libpng.txt"
 webp=$(ls -d "$src"/libwebp-*/ | head -n1)
 crlf "$webp/COPYING" "$webp/PATENTS" >"$STAGE/licenses/libwebp.txt"
+crlf "$(ls -d "$src"/dav1d-*/ | head -n1)/COPYING" >"$STAGE/licenses/dav1d.txt"
+# libheif and libde265 are LGPL: each licence says first which source was
+# built in and where it is, and how the program is built again with another.
+for lib in libheif libde265; do
+  dsc=$(basename "$(ls "$src/${lib}"_*.dsc | head -n1)" .dsc)
+  version=${dsc#${lib}_}
+  {
+    echo "Veldmuro contains $lib $version, built unchanged from Debian 12's source package:"
+    echo "  https://sources.debian.org/src/$lib/$version/"
+    echo "  (apt-get source $lib/bookworm on Debian 12)."
+    echo "The program's own source and its build (scripts/thirdparty.sh cross-builds the"
+    echo "library, docs/BUILDING.md gives the steps) let you build the program again with"
+    echo "this library changed or replaced."
+    echo
+    cat "$(ls -d "$src/$lib"-*/ | head -n1)/COPYING"
+  } | crlf >"$STAGE/licenses/$lib.txt"
+done
 # The MinGW-w64 runtime linked in (start-up code, winpthreads).
 crlf /usr/share/doc/mingw-w64-common/copyright >"$STAGE/licenses/mingw-w64.txt"
 

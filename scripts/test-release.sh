@@ -18,7 +18,8 @@ archive, product = sys.argv[1], sys.argv[2]
 want = sorted("Veldmuro/" + n for n in [
     "veldmuro.exe", "ЧИТАЙМЕНЯ.txt", "LICENSE.txt", "licenses/libjpeg-turbo.txt",
     "licenses/giflib.txt", "licenses/mingw-w64.txt", "licenses/zlib.txt",
-    "licenses/libpng.txt", "licenses/libwebp.txt"])
+    "licenses/libpng.txt", "licenses/libwebp.txt", "licenses/libheif.txt",
+    "licenses/libde265.txt", "licenses/dav1d.txt"])
 with zipfile.ZipFile(archive) as z:
     got = sorted(z.namelist())
     if got != want:

@@ -161,7 +161,8 @@ TEST_F(ReleaseE2E, InstallStartUpgradeUnderARunningCopyAndUninstall) {
   EXPECT_EQ(testutil::ReadBytes(exe), testutil::ReadBytes(product)) << "the tested build";
   for (const char* f : {"uninstall.exe", "LICENSE.txt", "ЧИТАЙМЕНЯ.txt", "licenses\\giflib.txt",
                         "licenses\\libjpeg-turbo.txt", "licenses\\mingw-w64.txt",
-                        "licenses\\zlib.txt", "licenses\\libpng.txt", "licenses\\libwebp.txt"})
+                        "licenses\\zlib.txt", "licenses\\libpng.txt", "licenses\\libwebp.txt",
+                        "licenses\\libheif.txt", "licenses\\libde265.txt", "licenses\\dav1d.txt"})
     EXPECT_TRUE(testutil::Exists(folder + "\\" + f)) << f;
   EXPECT_TRUE(testutil::Exists(shortcut));
   EXPECT_EQ(Uninstall("DisplayName"), "Veldmuro");
