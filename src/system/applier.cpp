@@ -119,10 +119,15 @@ bool DecodeFile(PictureFile& file, const picture::CoverFor& cover, const picture
                      upright, out, error);
 }
 
-// A photo the desktop would show other than the program does: its EXIF block
-// asks for a turn, which the desktop's own painter does not make.
-bool TurnedPhoto(PictureFile& file, const extras::Options& options) {
-  return options.upright && file.Orientation() != 1;
+// A picture the desktop would show other than the program does, so the
+// program converts it itself: a photo whose EXIF block asks for a turn, which
+// the desktop's own painter does not make; and HEIF or AVIF, which Windows
+// shows only with codecs a user may not have (the HEVC one is sold), and
+// without them takes the path yet shows nothing.
+bool OnlyConverted(PictureFile& file, const extras::Options& options) {
+  const picture::Format format = file.Format();
+  return format == picture::Format::kHeic || format == picture::Format::kAvif ||
+         (options.upright && file.Orientation() != 1);
 }
 
 // One picture across every monitor through the desktop's per-monitor
@@ -245,7 +250,7 @@ bool ApplyWallpaper(const std::string& path, int style, const std::string& bitma
     // The desktop takes no path past MAX_PATH; the list keeps the path as given.
     const std::string desktop = files::MaxPathForm(path);
     PictureFile file(path, options.formats);
-    if (!desktop.empty() && !TurnedPhoto(file, options) && ThroughActiveDesktop(desktop))
+    if (!desktop.empty() && !OnlyConverted(file, options) && ThroughActiveDesktop(desktop))
       return out.component = true;
     if (!prepared.empty()) {
       out.bitmap = prepared;
@@ -351,7 +356,7 @@ bool ApplySpanned(const std::vector<monitors::Monitor>& layout, const std::strin
   if (layout.empty() || !files::FileExists(path)) return false;
   try {
     PictureFile picture(path, options.formats);
-    if (!TurnedPhoto(picture, options) && WriteDesktopValues(place::kSpanValues) &&
+    if (!OnlyConverted(picture, options) && WriteDesktopValues(place::kSpanValues) &&
         ThroughDesktopSpan(path))
       return out.component = true;
     return HandVirtualScreen(
@@ -392,10 +397,10 @@ bool ApplyPerMonitor(const std::vector<monitors::Monitor>& layout,
                                                                       : WallpaperPosition::kStretch;
   try {
     std::vector<PictureFile> pictures = PicturesOf(paths, options);
-    const bool turned = std::any_of(pictures.begin(), pictures.end(), [&](PictureFile& picture) {
-      return TurnedPhoto(picture, options);
+    const bool converted = std::any_of(pictures.begin(), pictures.end(), [&](PictureFile& picture) {
+      return OnlyConverted(picture, options);
     });
-    if (!turned && ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
+    if (!converted && ThroughDesktopWallpaper(layout, paths, position)) return out.component = true;
     return HandVirtualScreen(
         prepared, bitmap_path,
         [&](const std::string& file) {

@@ -24,7 +24,8 @@ bool SetThroughSystem(const std::string& bmp);
 // The additions (off by default): `options.stretch` makes style 2 fill or fit
 // the screen instead: WallpaperStyle "10" or "6", and a bitmap composed so
 // where the component is missing; `options.formats` lets a PNG or WebP be
-// converted too, its transparent parts laid over the desktop's colour;
+// converted too, its transparent parts laid over the desktop's colour, and a
+// HEIF or AVIF picture, which is never handed to the component;
 // `options.upright` turns a photo as its EXIF Orientation tag says, and such a
 // photo is converted rather than handed to the component, which would not.
 // `prepared`, where not empty, is the bitmap PrepareWallpaper made of this

@@ -614,3 +614,33 @@ TEST_F(Applier, APictureWhoseMediumGoesMidConversionChangesNothing) {
   EXPECT_FALSE(applied);
   EXPECT_EQ(testutil::ReadBytes(Converted()), before) << "the desktop keeps its picture";
 }
+
+TEST_F(Applier, HeifAndAvifAreConvertedNeverHandedToTheComponent) {
+  // Windows shows them only with codecs a user may not have, and then takes
+  // the path whether or not it can; the program's own decode is what shows.
+  FakeComponent fake(log);
+  extras::Options options;
+  options.formats = {.png = true, .heic = true, .avif = true};
+  const std::string fixtures = VELD_HEIF_FIXTURES;
+  for (const char* name : {"heic_rot90.heic", "avif8.avif"}) {
+    SCOPED_TRACE(name);
+    const std::string picture = dir / name;
+    ASSERT_TRUE(CopyFileA((fixtures + "/" + name).c_str(), picture.c_str(), FALSE));
+    DeleteFileA(Converted().c_str());
+    ASSERT_TRUE(ApplyWallpaper(picture, 0, Converted(), options));
+    EXPECT_TRUE(Calls().empty()) << "the component is not handed the file";
+    const std::string bmp = testutil::ReadBytes(Converted());
+    picture::Size size;
+    std::string error;
+    ASSERT_TRUE(
+        picture::CheckBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), size, error));
+    EXPECT_EQ(size, std::string(name) == "avif8.avif" ? (picture::Size{96, 64})
+                                                      : (picture::Size{64, 96}));
+  }
+  const std::string png = dir / "a.png";
+  testutil::WriteBytes(png, fixtures::EncodePng(fixtures::MakePixels(8, 8)));
+  ASSERT_TRUE(ApplyWallpaper(png, 0, Converted(), options));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"Create", "SetWallpaper|" + png + "|0", "ApplyChanges|15"}))
+      << "a PNG still goes to the component";
+}
