@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VELD_BUILD:-$ROOT/build}
 SECONDS_EACH=${1:-15}
 mkdir -p "$BUILD/fuzz/crashes"
-for target in ini_text settings list_text picture; do
+for target in ini_text settings list_text picture dynamic; do
   scratch=$(mktemp -d)
   log=$(mktemp)
   if ! "$BUILD/fuzz/fuzz_$target" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=3072 \

@@ -12,7 +12,9 @@ NAME.png from heif-convert and, for AVIF, NAME.avifdec.png from avifdec.
 Usage: make_heif.py OUT-DIR [--phone]   (--phone: also the 4032 x 3024 grid
 of 512 x 512 tiles a phone writes, and a 3840 x 2160 AVIF)
 """
+import base64
 import os
+import plistlib
 import struct
 import subprocess
 import sys
@@ -139,7 +141,8 @@ def write_heif(path, items, primary, brand, references=(), with_primary=True):
     iprp = box(b"iprp", box(b"ipco", b"".join(ipco)) +
                full_box(b"ipma", 0, 0, struct.pack(">I", len(items)) + ipma))
     infe = b"".join(full_box(b"infe", 2, 1 if hidden else 0,
-                             struct.pack(">HH4s", item_id, 0, kind) + b"\0")
+                             struct.pack(">HH4s", item_id, 0, kind) + b"\0" +
+                             (b"application/rdf+xml\0" if kind == b"mime" else b""))
                     for item_id, kind, hidden, _, _ in items)
     iinf = full_box(b"iinf", 0, 0, struct.pack(">H", len(items)) + infe)
     iref = b""
@@ -167,6 +170,35 @@ def write_heif(path, items, primary, brand, references=(), with_primary=True):
     mdat = box(b"mdat", b"".join(data for _, _, _, data, _ in items))
     with open(path, "wb") as f:
         f.write(ftyp + meta(head) + mdat)
+
+
+def dynamic_desktop(out, pictures, name, plist, scratch):
+    """The coded `pictures` as one file's top-level pictures, the first the
+    primary one, and an XMP packet on it with apple_desktop:`name` holding
+    `plist` (a binary property list; raw text where it is a str)."""
+    items = []
+    for i, colour in enumerate(pictures):
+        source = os.path.join(scratch, f"dyn-{i}.png")
+        run("convert", "-size", "64x64", "xc:" + colour, "-depth", "8", "PNG24:" + source)
+        coded = source + ".heic"
+        encode(source, coded)
+        still = Still(coded)
+        items.append((i + 1, still.kind, False, still.data, [p for _, p in still.properties]))
+    value = plist if isinstance(plist, str) else base64.b64encode(
+        plistlib.dumps(plist, fmt=plistlib.FMT_BINARY)).decode()
+    xmp = ('<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="XMP Core 6.0.0">\n'
+           ' <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">\n'
+           '  <rdf:Description rdf:about=""\n'
+           '    xmlns:apple_desktop="http://ns.apple.com/namespace/1.0/">\n'
+           f'   <apple_desktop:{name}>{value}</apple_desktop:{name}>\n'
+           '  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>').encode()
+    meta_id = len(items) + 1
+    items.append((meta_id, b"mime", False, xmp, []))
+    write_heif(out, items, 1, b"heic", references=[(b"cdsc", meta_id, [1])])
+
+
+# A dynamic desktop's pictures: red, green, blue, yellow (index 0 to 3).
+DYNAMIC_COLOURS = ["#ff0000", "#00ff00", "#0000ff", "#ffff00"]
 
 
 def run(*args):
@@ -311,6 +343,23 @@ def main():
 
         for path in made:
             references(path, scratch)
+
+        # Desktops that follow the day: by the clock (midnight red, six
+        # o'clock green, noon blue, six in the evening yellow), by the sun
+        # (below the horizon red, morning green, noon blue, evening yellow),
+        # light green and dark red, and a schedule that is not base64.
+        for name, kind, plist in [
+                ("dynamic_h24.heic", "h24",
+                 {"ti": [{"t": 0.0, "i": 0}, {"t": 0.25, "i": 1}, {"t": 0.5, "i": 2},
+                         {"t": 0.75, "i": 3}]}),
+                ("dynamic_solar.heic", "solar",
+                 {"si": [{"a": -30.0, "z": 0.0, "i": 0}, {"a": 20.0, "z": 90.0, "i": 1},
+                         {"a": 60.0, "z": 180.0, "i": 2}, {"a": 20.0, "z": 270.0, "i": 3}],
+                  "ap": {"l": 1, "d": 0}}),
+                ("dynamic_apr.heic", "apr", {"l": 1, "d": 0}),
+                ("dynamic_bad.heic", "h24", "YnBsaXN0MDD*not base64*")]:
+            dynamic_desktop(os.path.join(out, name), DYNAMIC_COLOURS, kind, plist,
+                            scratch)
 
         # What no viewer can show: a file whose pictures name none as the
         # primary one, and an image sequence (a movie's boxes, no pictures).

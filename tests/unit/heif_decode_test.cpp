@@ -12,6 +12,7 @@
 
 #include "core/picture/decode.h"
 #include "core/picture/reduce.h"
+#include "core/dynamic.h"
 #include "core/placement.h"
 
 using picture::Decoded;
@@ -143,5 +144,36 @@ TEST(HeifDecode, WhatIsNoStillPictureFailsClearlyAndLeavesTheOutputAlone) {
     EXPECT_FALSE(picture::Decode(c.format, c.file, nullptr, out, error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_EQ(out.size, (Size{7, 7})) << c.name;
+  }
+}
+
+TEST(HeifDecode, ADynamicDesktopGivesItsScheduleAndThePictureItNames) {
+  // Red, green, blue and yellow, the first the primary one.
+  const uint8_t colours[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}};
+  const struct {
+    const char* file;
+    dynamic::Kind kind;
+  } cases[] = {{"dynamic_h24.heic", dynamic::Kind::kTimeOfDay},
+               {"dynamic_solar.heic", dynamic::Kind::kSolar},
+               {"dynamic_apr.heic", dynamic::Kind::kAppearance},
+               {"dynamic_bad.heic", dynamic::Kind::kNone},
+               {"heic8.heic", dynamic::Kind::kNone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = Fixture(c.file);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    EXPECT_EQ(dynamic::FromXmp(picture::HeifXmp(bytes, file.size())).kind, c.kind);
+    if (std::string(c.file) == "heic8.heic") continue;
+    for (int index : {-1, 0, 1, 2, 3, 4, 99}) {
+      SCOPED_TRACE(index);
+      Decoded d;
+      std::string error;
+      ASSERT_TRUE(
+          picture::Decode(Format::kHeic, file, nullptr, d, error, false, {}, nullptr, false, index))
+          << error;
+      const int shown = index >= 0 && index < 4 ? index : 0;  // else the primary one
+      const uint8_t* px = d.pixels.Row(32) + 32 * 3;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], colours[shown][k], 4);
+    }
   }
 }

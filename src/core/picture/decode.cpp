@@ -27,7 +27,7 @@ Format FormatOf(std::string_view path, ExtraFormats extra) {
 
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
             std::string& error, bool coverage, Background background, const CropFor& crop_for,
-            bool upright) {
+            bool upright, int heif_index) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   switch (format) {
     case Format::kJpeg:
@@ -40,7 +40,8 @@ bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Dec
       return DecodeWebp(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
     case Format::kHeic:
     case Format::kAvif:
-      return DecodeHeif(bytes, file.size(), cover_for, out, error, coverage, background, crop_for);
+      return DecodeHeif(bytes, file.size(), cover_for, out, error, coverage, background, crop_for,
+                        heif_index);
     default:
       error = "Not a JPEG, GIF, PNG, WebP, HEIF or AVIF picture";
       return false;

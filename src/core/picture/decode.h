@@ -44,9 +44,11 @@ inline bool Extra(Format format) {
 // A whole JPEG, GIF, PNG, WebP, HEIF or AVIF file by `format`, reduced for `cover_for` where
 // it can be, or only the part `crop_for` asks; any other format is refused with
 // a reason.
+// For HEIF and AVIF, `heif_index` names which of the file's top-level pictures
+// (a dynamic desktop's schedule chooses), -1 the primary one.
 bool Decode(Format format, std::string_view file, const CoverFor& cover_for, Decoded& out,
             std::string& error, bool coverage = false, Background background = {},
-            const CropFor& crop_for = nullptr, bool upright = false);
+            const CropFor& crop_for = nullptr, bool upright = false, int heif_index = -1);
 
 // The smallest of libjpeg's scales n/8 (n = 1..8) whose result is still at least
 // `cover` in both directions; 8 when `cover` is empty or larger than the picture.
@@ -89,9 +91,14 @@ bool DecodeWebp(const uint8_t* data, size_t size, const CoverFor& cover_for, Dec
 // more than 8 bits per sample reduced to 8, monochrome as grey. Alpha as for
 // PNG. The picture is decoded whole (libheif gives no less) and its rows then
 // go through the reducer or into the part. A file with no still picture is
-// refused.
+// refused. With `index`, the file's top-level picture of that index instead,
+// where it has one (the primary where not).
 bool DecodeHeif(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
                 std::string& error, bool coverage = false, Background background = {},
-                const CropFor& crop_for = nullptr);
+                const CropFor& crop_for = nullptr, int index = -1);
+
+// The XMP packet a HEIF or AVIF file's primary picture carries; "" where it
+// carries none or the file cannot be read.
+std::string HeifXmp(const uint8_t* data, size_t size);
 
 }  // namespace picture

@@ -1,4 +1,5 @@
 // HEIF (HEVC, through libde265) and AVIF (AV1, through dav1d) by libheif.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,27 +40,59 @@ std::string Reason(const heif_error& e) {
          (e.message ? e.message : "");
 }
 
-bool Run(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-         std::string& error, bool coverage, Background background, const CropFor& crop_for) {
+// The file's boxes read (none of its pictures decoded yet), or null with the
+// reason in `error`.
+std::unique_ptr<heif_context, FreeContext> Open(const uint8_t* data, size_t size,
+                                                std::string& error) {
   // The built-in decoders are registered once; the library never loads any.
   static std::once_flag registered;
   std::call_once(registered, [] { heif_init(nullptr); });
   std::unique_ptr<heif_context, FreeContext> context(heif_context_alloc());
   if (!context) {
     error = kOutOfMemory;
-    return false;
+    return nullptr;
   }
-  heif_error e = heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
+  const heif_error e =
+      heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
   if (e.code != heif_error_Ok) {
     error = Reason(e);
-    return false;
+    return nullptr;
   }
-  // What a viewer shows of the file: its primary picture, as its rotation,
-  // mirror and crop properties turn it (never its EXIF on top of them).
-  heif_image_handle* raw_handle = nullptr;
-  e = heif_context_get_primary_image_handle(context.get(), &raw_handle);
-  std::unique_ptr<heif_image_handle, FreeHandle> handle(raw_handle);
-  if (e.code != heif_error_Ok || !handle) {
+  return context;
+}
+
+std::unique_ptr<heif_image_handle, FreeHandle> Primary(heif_context* context) {
+  heif_image_handle* raw = nullptr;
+  const heif_error e = heif_context_get_primary_image_handle(context, &raw);
+  std::unique_ptr<heif_image_handle, FreeHandle> handle(raw);
+  return e.code == heif_error_Ok ? std::move(handle) : nullptr;
+}
+
+// The file's picture `index` among its top-level ones, where there is such.
+std::unique_ptr<heif_image_handle, FreeHandle> TopLevel(heif_context* context, int index) {
+  const int count = heif_context_get_number_of_top_level_images(context);
+  if (index < 0 || index >= count) return nullptr;
+  std::vector<heif_item_id> ids(static_cast<size_t>(count));
+  if (heif_context_get_list_of_top_level_image_IDs(context, ids.data(), count) != count)
+    return nullptr;
+  heif_image_handle* raw = nullptr;
+  const heif_error e =
+      heif_context_get_image_handle(context, ids[static_cast<size_t>(index)], &raw);
+  std::unique_ptr<heif_image_handle, FreeHandle> handle(raw);
+  return e.code == heif_error_Ok ? std::move(handle) : nullptr;
+}
+
+bool Run(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
+         std::string& error, bool coverage, Background background, const CropFor& crop_for,
+         int index) {
+  const std::unique_ptr<heif_context, FreeContext> context = Open(data, size, error);
+  if (!context) return false;
+  // What a viewer shows of the file: its primary picture (or the one a
+  // schedule names), as its rotation, mirror and crop properties turn it
+  // (never its EXIF on top of them).
+  std::unique_ptr<heif_image_handle, FreeHandle> handle = TopLevel(context.get(), index);
+  if (!handle) handle = Primary(context.get());
+  if (!handle) {
     error = "HEIF file holds no primary picture";
     return false;
   }
@@ -82,9 +115,9 @@ bool Run(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& o
   }
   options->convert_hdr_to_8bit = 1;
   heif_image* raw_image = nullptr;
-  e = heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
-                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                        options.get());
+  const heif_error e = heif_decode_image(
+      handle.get(), &raw_image, heif_colorspace_RGB,
+      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   std::unique_ptr<heif_image, FreeImage> image(raw_image);
   if (e.code != heif_error_Ok || !image) {
     error = Reason(e);
@@ -135,14 +168,40 @@ bool Run(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& o
 }  // namespace
 
 bool DecodeHeif(const uint8_t* data, size_t size, const CoverFor& cover_for, Decoded& out,
-                std::string& error, bool coverage, Background background, const CropFor& crop_for) {
+                std::string& error, bool coverage, Background background, const CropFor& crop_for,
+                int index) {
   // libheif is C++ underneath; memory running out inside it comes out here.
   try {
-    return Run(data, size, cover_for, out, error, coverage, background, crop_for);
+    return Run(data, size, cover_for, out, error, coverage, background, crop_for, index);
   } catch (const std::bad_alloc&) {
     error = kOutOfMemory;
     return false;
   }
+}
+
+std::string HeifXmp(const uint8_t* data, size_t size) {
+  try {
+    std::string error;
+    const std::unique_ptr<heif_context, FreeContext> context = Open(data, size, error);
+    const std::unique_ptr<heif_image_handle, FreeHandle> primary =
+        context ? Primary(context.get()) : nullptr;
+    if (!primary) return "";
+    const int count = heif_image_handle_get_number_of_metadata_blocks(primary.get(), "mime");
+    std::vector<heif_item_id> ids(static_cast<size_t>(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), "mime", ids.data(), count);
+    for (const heif_item_id id : ids) {
+      const char* type = heif_image_handle_get_metadata_content_type(primary.get(), id);
+      if (!type || std::strcmp(type, "application/rdf+xml") != 0) continue;
+      // A packet is a few kilobytes; one claiming more is not read.
+      const size_t length = heif_image_handle_get_metadata_size(primary.get(), id);
+      if (length == 0 || length > (size_t{1} << 20)) continue;
+      std::string xmp(length, '\0');
+      if (heif_image_handle_get_metadata(primary.get(), id, xmp.data()).code == heif_error_Ok)
+        return xmp;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return "";
 }
 
 }  // namespace picture
