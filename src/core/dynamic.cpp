@@ -46,6 +46,12 @@ std::string_view Property(std::string_view xmp, std::string_view name) {
   return {};
 }
 
+// A member's number; not a number where it has none.
+double NumberOf(const bplist::Value* v) {
+  const std::optional<double> n = v ? v->Number() : std::nullopt;
+  return n ? *n : std::nan("");
+}
+
 std::optional<int> Index(const bplist::Value* v) {
   const std::optional<double> n = v ? v->Number() : std::nullopt;
   if (!n || *n < 0 || *n > 10000 || *n != std::floor(*n)) return std::nullopt;
@@ -71,16 +77,13 @@ Schedule Read(Kind kind, const bplist::Value& top) {
     const std::optional<int> index = Index(e.Get("i"));
     if (!index) return {};
     if (kind == Kind::kSolar) {
-      const bplist::Value *a = e.Get("a"), *z = e.Get("z");
-      const std::optional<double> alt = a ? a->Number() : std::nullopt,
-                                  azi = z ? z->Number() : std::nullopt;
-      if (!alt || !azi || !std::isfinite(*alt) || !std::isfinite(*azi)) return {};
-      s.suns.push_back({*alt, *azi, *index});
+      const double altitude = NumberOf(e.Get("a")), azimuth = NumberOf(e.Get("z"));
+      if (!std::isfinite(altitude) || !std::isfinite(azimuth)) return {};
+      s.suns.push_back({altitude, azimuth, *index});
     } else {
-      const bplist::Value* t = e.Get("t");
-      const std::optional<double> time = t ? t->Number() : std::nullopt;
-      if (!time || !std::isfinite(*time) || *time < 0 || *time > 1) return {};
-      s.times.push_back({*time, *index});
+      const double time = NumberOf(e.Get("t"));
+      if (!(time >= 0 && time <= 1)) return {};  // NaN fails too
+      s.times.push_back({time, *index});
     }
   }
   std::stable_sort(s.times.begin(), s.times.end(),

@@ -1,5 +1,7 @@
 #include "core/extras.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <tuple>
@@ -157,7 +159,56 @@ Options Read(const IniText& ini) {
   for (auto [key, combo] : {std::pair{"NextKey", &o.next}, std::pair{"PrevKey", &o.prev},
                             std::pair{"StartStopKey", &o.start_stop}})
     if (auto parsed = ParseHotKey(value(key))) *combo = *parsed;
+  o.location = ParsePlace(value("Location"));
   return o;
+}
+
+std::optional<Options::Place> ParsePlace(std::string_view text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  // A decimal number alone between blanks, read the same in every locale.
+  auto number = [](std::string_view part) -> std::optional<double> {
+    while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+    size_t at = part.empty() || (part[0] != '-' && part[0] != '+') ? 0 : 1;
+    double whole = 0, scale = 1;
+    bool digits = false, point = false;
+    for (; at < part.size(); ++at) {
+      const char c = part[at];
+      if (c == '.' && !point) {
+        point = true;
+      } else if (c >= '0' && c <= '9' && (whole < 1000 || point)) {
+        digits = true;
+        if (point) scale /= 10;
+        whole = point ? whole + (c - '0') * scale : whole * 10 + (c - '0');
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (!digits) return std::nullopt;
+    return part[0] == '-' ? -whole : whole;
+  };
+  const std::optional<double> lat = number(text.substr(0, comma)),
+                              lon = number(text.substr(comma + 1));
+  if (!lat || !lon || *lat < -90 || *lat > 90 || *lon < -180 || *lon > 180) return std::nullopt;
+  return Options::Place{*lat, *lon};
+}
+
+std::string PlaceText(const Options::Place& place) {
+  auto text = [](double v) {
+    // Whole hundred-thousandths, so every locale writes the same digits.
+    const long long scaled = std::llround(v * 100000);
+    const long long whole = std::llabs(scaled) / 100000, part = std::llabs(scaled) % 100000;
+    std::string s = (scaled < 0 ? "-" : "") + std::to_string(whole);
+    if (part) {
+      std::string digits = std::to_string(part);
+      digits.insert(0, 5 - digits.size(), '0');
+      while (digits.back() == '0') digits.pop_back();
+      s += "." + digits;
+    }
+    return s;
+  };
+  return text(place.latitude) + "," + text(place.longitude);
 }
 
 std::string HotKeyText(const HotKey& k) {
@@ -209,6 +260,8 @@ std::vector<Change> Changes(const Options& before, const Options& after) {
   for (const std::string& folder : after.watch) watch += (watch.empty() ? "" : " | ") + folder;
   differ(before.watch != after.watch, "Watch", watch);
   differ(before.upright != after.upright, "Exif", Flag(after.upright));
+  differ(before.location != after.location, "Location",
+         after.location ? PlaceText(*after.location) : "");
   for (auto [key, was, now] : {std::tuple{"NextKey", before.next, after.next},
                                std::tuple{"PrevKey", before.prev, after.prev},
                                std::tuple{"StartStopKey", before.start_stop, after.start_stop}})

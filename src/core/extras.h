@@ -62,6 +62,13 @@ struct Options {
   // Unicode, else in the code page.
   std::vector<std::string> watch;
   bool watch_utf8 = false;
+  // Where the user is, for the pictures that follow the sun: latitude and
+  // longitude in degrees, north and east positive; none where not given.
+  struct Place {
+    double latitude = 0, longitude = 0;
+    bool operator==(const Place&) const = default;
+  };
+  std::optional<Place> location;
   bool hotkeys = true;
   HotKey next{kControl | kAlt | kShift, kRight};
   HotKey prev{kControl | kAlt | kShift, kLeft};
@@ -74,8 +81,16 @@ struct Options {
 // letter case (or "span": one picture across all monitors); `Watch` is folders separated by "|"
 // (which no path holds), blanks around each dropped; `Monitors` is "one" or "each"; `Formats` names
 // any of "png", "webp", "heic" and "avif", `Pause` "fullscreen", "battery" or both, separated by
-// commas; a value or combination that cannot be read keeps its default.
+// commas; `Location` is latitude and longitude separated by a comma
+// ("55.75,37.62"); a value or combination that cannot be read keeps its default.
 Options Read(const IniText& ini);
+
+// "55.75,37.62" as a place: two decimal numbers with a point, separated by a
+// comma, blanks allowed around them; the latitude within +-90, the longitude
+// within +-180.
+std::optional<Options::Place> ParsePlace(std::string_view text);
+// The place as ParsePlace reads it back, to the hundred-thousandth of a degree.
+std::string PlaceText(const Options::Place& place);
 
 // A watched folder as the section holds it: the blanks around it dropped, and
 // its trailing separators ("C:\Pictures\" is "C:\Pictures"; a drive's root

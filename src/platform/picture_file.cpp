@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/orientation.h"
+#include "platform/dayclock.h"
 #include "platform/files.h"
 
 PictureFile::PictureFile(const std::string& path, picture::ExtraFormats formats)
@@ -57,6 +58,23 @@ int PictureFile::Orientation() {
   return mapped.Failed() ? 1 : turn;
 }
 
+const dynamic::Schedule& PictureFile::Schedule() {
+  if (!schedule_) {
+    schedule_.emplace();
+    if (format_ == picture::Format::kHeic || format_ == picture::Format::kAvif) {
+      const std::string_view bytes = Mapped().Bytes();
+      *schedule_ = dynamic::FromXmp(
+          picture::HeifXmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+  }
+  return *schedule_;
+}
+
+int PictureFile::ShownNow() {
+  const dynamic::Schedule& s = Schedule();
+  return s.kind == dynamic::Kind::kNone ? -1 : dynamic::PictureFor(s, dayclock::Now());
+}
+
 bool PictureFile::Decode(const picture::CoverFor& cover_for, const picture::CropFor& crop_for,
                          bool coverage, picture::Background background, bool upright,
                          picture::Decoded& out, std::string& error, bool* unreadable) {
@@ -75,7 +93,7 @@ bool PictureFile::Decode(const picture::CoverFor& cover_for, const picture::Crop
   if (picture::Decodable(format_)) bytes = Mapped().Bytes();
   picture::Decoded decoded;
   const bool ok = picture::Decode(format_, bytes, cover_for, decoded, error, coverage, background,
-                                  crop_for, upright);
+                                  crop_for, upright, ShownNow());
   // What was made of a view whose pages went is thrown away.
   if (mapped_ && mapped_->Failed()) {
     if (unreadable) *unreadable = true;

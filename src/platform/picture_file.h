@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/dynamic.h"
 #include "core/picture/bmp.h"
 #include "core/picture/decode.h"
 
@@ -34,13 +35,18 @@ class PictureFile {
   picture::Size BitmapSize();
   // How a JPEG's EXIF block asks it be turned; 1, not at all, for any other.
   int Orientation();
+  // The schedule a HEIF or AVIF file's XMP packet carries (a dynamic desktop);
+  // none for any other file.
+  const dynamic::Schedule& Schedule();
+  // Which of its pictures a dynamic desktop shows now; -1 (the primary one)
+  // for any other file.
+  int ShownNow();
 
   // The pixels of a plain bitmap (read from the file a band of rows at a time,
   // never held whole) or of a JPEG, GIF, PNG or WebP (from the mapping), as
-  // picture::Decode gives them. False with `error` empty for a bitmap only the
-  // system's loader reads (run-length), with a reason for any other failure,
-  // and with `unreadable` where the medium went while it was read (a USB stick
-  // pulled, a share gone).
+  // picture::Decode gives them; a dynamic desktop's picture for now. False with `error` empty for a
+  // bitmap only the system's loader reads (run-length), with a reason for any other failure, and
+  // with `unreadable` where the medium went while it was read (a USB stick pulled, a share gone).
   bool Decode(const picture::CoverFor& cover_for, const picture::CropFor& crop_for, bool coverage,
               picture::Background background, bool upright, picture::Decoded& out,
               std::string& error, bool* unreadable = nullptr);
@@ -56,5 +62,6 @@ class PictureFile {
   std::unique_ptr<files::ReadOnlyFile> file_;
   std::unique_ptr<files::MappedFile> mapped_;
   std::optional<picture::BmpLayout> layout_;
+  std::optional<dynamic::Schedule> schedule_;
   std::string layout_error_;
 };

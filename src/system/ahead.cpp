@@ -1,5 +1,7 @@
 #include "system/ahead.h"
 
+#include "platform/picture_file.h"
+
 #include "platform/files.h"
 #include "platform/win.h"
 #include "system/applier.h"
@@ -40,9 +42,20 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
     if (path.empty() ||
         !GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
       return std::nullopt;
-    key.pictures.push_back({path, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-                            (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                                data.ftLastWriteTime.dwLowDateTime});
+    // A dynamic desktop's bitmap is of the picture it showed when made.
+    int shown = -1;
+    if (const picture::Format f = picture::FormatOf(path, options.formats);
+        f == picture::Format::kHeic || f == picture::Format::kAvif) {
+      try {
+        shown = PictureFile(path, options.formats).ShownNow();
+      } catch (...) {
+        return std::nullopt;
+      }
+    }
+    key.pictures.push_back(
+        {path, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+         (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime,
+         shown});
   }
   key.layout = shows.layout;
   key.style = shows.style;

@@ -53,6 +53,7 @@ class WallpaperAhead {
   struct Stamp {
     std::string path;
     uint64_t size = 0, written = 0;
+    int shown = -1;  // a dynamic desktop's picture at the time (see PictureFile::ShownNow)
     bool operator==(const Stamp&) const = default;
   };
   struct Key {

@@ -110,6 +110,7 @@ bool TForm1::Hand(const WallpaperAhead::Shows& shows) {
   // Across the monitors, a picture that cannot be shown so goes on its own.
   if (!done && !shows.layout.empty()) return false;
   ahead_->Shown(shows, extras_, handed.bitmap);
+  ScheduleDaylight(shows.paths);
   // Where the desktop's component takes paths itself there is nothing to convert.
   if (!handed.component) PrepareSoon();
   return done;

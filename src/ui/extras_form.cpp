@@ -11,6 +11,8 @@
 #include "system/settings.h"
 #include "ui/form1.h"
 
+#include "platform/dayclock.h"
+
 #include <wtsapi32.h>
 
 namespace {
@@ -23,8 +25,9 @@ enum HotKeyId : int { kNextKey = 1, kPrevKey, kStartStopKey };
 
 void TForm1::TakeExtras(const extras::Options& options) {
   extras_ = options;
-  // PNG and WebP, where turned on, wherever a picture is taken or shown.
+  // The extra formats, where turned on, wherever a picture is taken or shown.
   Image1.picture.formats = extras_.formats;
+  dayclock::SetPlace(extras_.location);
   Image1.picture.upright = extras_.upright;
   OpenPictureDialog1.Filter = extras::PictureFilter(extras_.formats);
 }
@@ -158,6 +161,7 @@ void TForm1::RetakeExtras(const extras::Options& before) {
     ReapplyWallpaper();
   else if (before.shuffle != now.shuffle)
     PrepareSoon();
+  if (before.location != now.location) DaylightChanged();
 }
 
 void TForm1::WMHotKey(int id) {

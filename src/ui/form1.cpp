@@ -267,6 +267,10 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         UpdatePreview();
       }
       if (wp == kPrepareTimer) PrepareNext();
+      if (wp == kDaylightTimer) DaylightChanged();
+      return 0;
+    case WM_TIMECHANGE:
+      DaylightChanged();
       return 0;
     case kWatchChanged:
       // A burst of changes (10,000 files copied in) is taken in one go.
@@ -280,7 +284,10 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == DBT_DEVICEARRIVAL) ListUnlistedAgain();
       return TRUE;
     case WM_POWERBROADCAST:
-      if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) ScheduleReapply();
+      if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) {
+        ScheduleReapply();
+        DaylightChanged();  // the timer slept with the computer
+      }
       return TRUE;
     case WM_WTSSESSION_CHANGE:
       if (wp == WTS_SESSION_UNLOCK || wp == WTS_CONSOLE_CONNECT || wp == WTS_REMOTE_CONNECT)
@@ -330,6 +337,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETTINGCHANGE:
       if (wp == SPI_SETWORKAREA) WorkAreaChanged();
+      // The app mode turned light or dark.
+      if (lp && std::wstring_view(reinterpret_cast<const wchar_t*>(lp)) == L"ImmersiveColorSet")
+        DaylightChanged();
       return Window::WndProc(msg, wp, lp);
     case WM_SYSCOLORCHANGE:
       // A high-contrast scheme turned on or off, or its colours changed.

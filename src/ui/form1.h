@@ -328,6 +328,14 @@ class TForm1 : public Window {
   void PrepareNext();
   // The preview of the entry a change made current, shortly.
   void PreviewSoon();
+  // Of the pictures now on the desktop, the dynamic desktops': the timer set
+  // for the first moment one shows another picture, and where the sun decides
+  // and the user has given no place, the guess said once.
+  void ScheduleDaylight(const std::vector<std::string>& shown);
+  // The clock, the time zone, the place or the app mode changed, or the
+  // moment the timer waited for came: a dynamic desktop on the desktop and in
+  // the preview shows the picture for now.
+  void DaylightChanged();
 
   static constexpr UINT_PTR kReapplyTimer = 2;  // beside Timer1
   static constexpr UINT_PTR kWalkTimer = 3;
@@ -339,6 +347,7 @@ class TForm1 : public Window {
   static constexpr UINT_PTR kWatchTimer = 4;         // its changes taken together
   static constexpr UINT_PTR kPreviewTimer = 5;       // the preview after a change
   static constexpr UINT_PTR kPrepareTimer = 6;       // the next picture made ready
+  static constexpr UINT_PTR kDaylightTimer = 7;      // a dynamic desktop's next picture
 
   struct FolderWalk {
     std::thread thread;
@@ -358,11 +367,13 @@ class TForm1 : public Window {
   std::map<HWND, LPCWSTR> cursors_;  // controls whose cursor is not the arrow
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
-  std::string entry_base_;              // where relative entries lie, in the code page
-  UnicodeEntries unicode_;              // entries named beyond the code page, as the file held them
-  std::string notice_;                  // what the status line must say besides the picture
-  std::string status_;                  // what the status line says
-  bool ticking_ = false;                // a tick's change is under way
+  bool daylight_shown_ = false;         // a dynamic desktop among what is on it
+  bool place_guess_said_ = false;
+  std::string entry_base_;  // where relative entries lie, in the code page
+  UnicodeEntries unicode_;  // entries named beyond the code page, as the file held them
+  std::string notice_;      // what the status line must say besides the picture
+  std::string status_;      // what the status line says
+  bool ticking_ = false;    // a tick's change is under way
   shuffle::Order shuffle_;
   unsigned shuffled_list_ = 0;              // the list's generation the order is for
   bool session_ending_ = false;             // closes now are the session's: never wait

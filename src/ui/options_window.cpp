@@ -43,7 +43,7 @@ std::wstring FolderShown(const std::string& folder, bool utf8) {
 DialogTemplate Layout() {
   constexpr DWORD kTab = WS_TABSTOP, kGroup = WS_GROUP;
   constexpr DWORD kCheck = BS_AUTOCHECKBOX | kTab;
-  DialogTemplate t(OptionsWindow::kCaption, 420, 252,
+  DialogTemplate t(OptionsWindow::kCaption, 420, 284,
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, L"MS Sans Serif",
                    8);
   auto group = [&](const char* text, int x, int y, int w, int h) {
@@ -91,10 +91,17 @@ DialogTemplate Layout() {
     label(key_labels[i], 221, 138 + 18 * i, 72);
     t.Add(HOTKEY_CLASSW, "", kKeyIds[i], WS_BORDER | kTab | kGroup, 295, 136 + 18 * i, 112, 12);
   }
-  t.Add(L"STATIC", "", W::kMessage, SS_LEFT | SS_NOPREFIX | kGroup, 7, 216, 406, 16);
-  t.Add(L"BUTTON", "ОК", IDOK, BS_DEFPUSHBUTTON | kTab | kGroup, 253, 232, 50, 14);
-  t.Add(L"BUTTON", "Отмена", IDCANCEL, BS_PUSHBUTTON | kTab, 308, 232, 50, 14);
-  t.Add(L"BUTTON", "Применить", W::kApply, BS_PUSHBUTTON | kTab, 363, 232, 50, 14);
+  // Across the window: where the user is, for the pictures that follow the sun.
+  group("Место (для обоев, которые следуют за солнцем)", 7, 216, 406, 30);
+  label("&Широта:", 14, 230, 32);
+  t.Add(L"EDIT", "", W::kLatitude, ES_AUTOHSCROLL | WS_BORDER | kTab | kGroup, 48, 228, 48, 12);
+  label("Долгот&а:", 104, 230, 34);
+  t.Add(L"EDIT", "", W::kLongitude, ES_AUTOHSCROLL | WS_BORDER | kTab | kGroup, 140, 228, 48, 12);
+  label("в градусах, север и восток со знаком плюс (Москва: 55.75 и 37.62)", 196, 230, 212);
+  t.Add(L"STATIC", "", W::kMessage, SS_LEFT | SS_NOPREFIX | kGroup, 7, 250, 406, 16);
+  t.Add(L"BUTTON", "ОК", IDOK, BS_DEFPUSHBUTTON | kTab | kGroup, 253, 266, 50, 14);
+  t.Add(L"BUTTON", "Отмена", IDCANCEL, BS_PUSHBUTTON | kTab, 308, 266, 50, 14);
+  t.Add(L"BUTTON", "Применить", W::kApply, BS_PUSHBUTTON | kTab, 363, 266, 50, 14);
   return t;
 }
 
@@ -184,6 +191,12 @@ void OptionsWindow::Fill() {
         std::pair{kBattery, o.pause.battery}, std::pair{kReapply, o.reapply},
         std::pair{kFolders, o.folders}, std::pair{kHotkeys, o.hotkeys}})
     CheckDlgButton(window_, id, on ? BST_CHECKED : BST_UNCHECKED);
+  if (o.location) {
+    const std::string place = extras::PlaceText(*o.location);
+    const size_t comma = place.find(',');
+    SetWindowTextW(Item(kLatitude), Wide(place.substr(0, comma).c_str()).c_str());
+    SetWindowTextW(Item(kLongitude), Wide(place.substr(comma + 1).c_str()).c_str());
+  }
   watch_ = o.watch;
   for (const std::string& folder : watch_)
     SendMessageW(Item(kWatchList), LB_ADDSTRING, 0,
@@ -220,6 +233,28 @@ std::optional<extras::Options> OptionsWindow::Chosen() {
   o.folders = Checked(kFolders);
   o.hotkeys = Checked(kHotkeys);
   o.watch = watch_;
+  // Both fields empty: no place. A decimal comma is taken as the point.
+  auto field = [&](int id) {
+    wchar_t text[64] = L"";
+    GetWindowTextW(Item(id), text, 64);
+    std::string s = FromWide(text, CP_ACP);
+    std::replace(s.begin(), s.end(), ',', '.');
+    return s;
+  };
+  const std::string latitude = field(kLatitude), longitude = field(kLongitude);
+  if (latitude.find_first_not_of(" \t") == std::string::npos &&
+      longitude.find_first_not_of(" \t") == std::string::npos) {
+    o.location.reset();
+  } else if (const auto place = extras::ParsePlace(latitude + "," + longitude)) {
+    // Untouched, the place stays exactly as the file has it.
+    if (!shown_.location || extras::PlaceText(*shown_.location) != extras::PlaceText(*place))
+      o.location = place;
+  } else {
+    SetFocus(Item(kLatitude));
+    Say("Место - это широта от -90 до 90 и долгота от -180 до 180 в градусах, например 55.75 и "
+        "37.62.");
+    return std::nullopt;
+  }
   extras::HotKey* keys[] = {&o.next, &o.prev, &o.start_stop};
   for (int i = 0; i < 3; ++i) {
     const WORD value = static_cast<WORD>(SendMessageW(Item(kKeyIds[i]), HKM_GETHOTKEY, 0, 0));

@@ -47,6 +47,8 @@ class OptionsWindow {
     kApply,
     kHeic,
     kAvif,
+    kLatitude,
+    kLongitude,
   };
   static constexpr char kCaption[] = "Дополнительные настройки";
 

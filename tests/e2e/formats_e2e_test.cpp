@@ -216,3 +216,31 @@ TEST_F(FormatsE2E, HeicAndAvifAreTakenByADropAndByAddAndShowUpright) {
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.WaitExit(10000), 0);
 }
+
+// A dynamic desktop by the time of day, on the real program with the real
+// clock and time zone: the picture the local hour names (midnight red, six
+// green, noon blue, six in the evening yellow).
+TEST_F(FormatsE2E, ADynamicDesktopShowsThePictureForTheLocalTime) {
+  const std::string h24 = dir / "day.heic";
+  ASSERT_TRUE(CopyFileA((std::string(VELD_HEIF_FIXTURES) + "/dynamic_h24.heic").c_str(),
+                        h24.c_str(), FALSE));
+  WriteSettings("Formats=heic\r\n", {green, h24});
+  Program p(exe, "");
+  HWND w = ShowExpanded(p);
+  ASSERT_TRUE(w);
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Click(Control(w, "SpeedButton2"));
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const COLORREF by_quarter[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+  auto now_colour = [&] {
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    return by_quarter[local.wHour / 6];
+  };
+  // The 64 x 64 picture centred: its lower rows are below the window moved up.
+  const POINT at{sw / 2, sh / 2 + 24};
+  EXPECT_TRUE(WaitFor([&] { return Near(testutil::ScreenPixel(at.x, at.y), now_colour(), 8); }))
+      << std::hex << testutil::ScreenPixel(at.x, at.y);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.WaitExit(10000), 0);
+}

@@ -279,3 +279,44 @@ TEST(ExtrasChanges, AnUnreadableValueIsNoChangeUntilItsOptionIsChanged) {
   chosen.shuffle = true;
   EXPECT_EQ(extras::Changes(read, chosen), (std::vector<extras::Change>{{"Shuffle", "1"}}));
 }
+
+TEST(ExtrasOptions, LocationIsLatitudeAndLongitude) {
+  EXPECT_EQ(extras::Options{}.location, std::nullopt);
+  using Place = extras::Options::Place;
+  const struct {
+    const char* value;
+    std::optional<Place> want;
+    const char* written;  // as the options window writes it back
+  } cases[] = {
+      {"55.75,37.62", Place{55.75, 37.62}, "55.75,37.62"},
+      {" -33.8688 , 151.2093 ", Place{-33.8688, 151.2093}, "-33.8688,151.2093"},
+      {"0,-0.5", Place{0, -0.5}, "0,-0.5"},
+      {"+90,180", Place{90, 180}, "90,180"},
+      {"64.123456,-21.9", Place{64.123456, -21.9}, "64.12346,-21.9"},
+      {"90.1,0", std::nullopt, ""},
+      {"0,180.5", std::nullopt, ""},
+      {"55,75", Place{55, 75}, "55,75"},
+      {"55;37", std::nullopt, ""},
+      {"55.75", std::nullopt, ""},
+      {"55,75,3", std::nullopt, ""},
+      {"55°45',37", std::nullopt, ""},
+      {"1e1,2", std::nullopt, ""},
+      {".,.", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<Place> got =
+        extras::Read(IniText::Parse(std::string("[Extras]\r\nLocation=") + c.value)).location;
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_NEAR(got->latitude, c.want->latitude, 1e-9);
+    EXPECT_NEAR(got->longitude, c.want->longitude, 1e-9);
+    EXPECT_EQ(extras::PlaceText(*got), c.written);
+  }
+  extras::Options after;
+  after.location = Place{55.75, 37.62};
+  EXPECT_EQ(extras::Changes({}, after), (std::vector<extras::Change>{{"Location", "55.75,37.62"}}));
+  EXPECT_EQ(extras::Changes(after, {}), (std::vector<extras::Change>{{"Location", ""}}))
+      << "taken away, the key is emptied, which reads as none";
+}

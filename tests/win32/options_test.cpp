@@ -333,3 +333,32 @@ TEST_F(Options, ACombinationHeldSinceTheStartIsNamedWhenTheWindowOpens) {
   EXPECT_FALSE(form->Options()->Handle()) << "a change of something else closes it";
   UnregisterHotKey(nullptr, 9);
 }
+
+TEST_F(Options, ThePlaceIsShownTakenWithADecimalCommaAndRefusedOutOfRange) {
+  WriteIni("[Extras]\r\nHotkeys=0\r\nLocation=55.75,37.62\r\n" + FileList({Jpeg("a.jpg", 8, 8)}));
+  Start("/AUTORUN");
+  ASSERT_TRUE(Open());
+  auto text = [&](int id) {
+    wchar_t t[64] = L"";
+    GetWindowTextW(Item(id), t, 64);
+    return FromWide(t);
+  };
+  EXPECT_EQ(text(W::kLatitude), "55.75");
+  EXPECT_EQ(text(W::kLongitude), "37.62");
+  SetWindowTextW(Item(W::kLatitude), L"59,94");
+  SetWindowTextW(Item(W::kLongitude), L" 30.31");
+  Press(W::kApply);
+  EXPECT_EQ(Said(), "");
+  ASSERT_TRUE(form->Extras().location);
+  EXPECT_DOUBLE_EQ(form->Extras().location->latitude, 59.94);
+  EXPECT_NE(ReadIni().find("Location=59.94,30.31\r\n"), std::string::npos) << ReadIni();
+  SetWindowTextW(Item(W::kLatitude), L"100");
+  Press(W::kApply);
+  EXPECT_NE(Said().find("широта от -90 до 90"), std::string::npos) << Said();
+  EXPECT_DOUBLE_EQ(form->Extras().location->latitude, 59.94) << "nothing taken";
+  SetWindowTextW(Item(W::kLatitude), L"");
+  SetWindowTextW(Item(W::kLongitude), L"");
+  Press(W::kApply);
+  EXPECT_FALSE(form->Extras().location) << "both empty: no place";
+  EXPECT_NE(ReadIni().find("Location=\r\n"), std::string::npos) << ReadIni();
+}
