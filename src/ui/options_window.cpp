@@ -97,7 +97,8 @@ DialogTemplate Layout() {
   t.Add(L"EDIT", "", W::kLatitude, ES_AUTOHSCROLL | WS_BORDER | kTab | kGroup, 48, 228, 48, 12);
   label("Долгот&а:", 104, 230, 34);
   t.Add(L"EDIT", "", W::kLongitude, ES_AUTOHSCROLL | WS_BORDER | kTab | kGroup, 140, 228, 48, 12);
-  label("в градусах, север и восток со знаком плюс (Москва: 55.75 и 37.62)", 196, 230, 212);
+  t.Add(L"STATIC", "в градусах, север и восток со знаком плюс (Москва: 55.75 и 37.62)", -1,
+        SS_LEFT | kGroup, 196, 226, 210, 17);
   t.Add(L"STATIC", "", W::kMessage, SS_LEFT | SS_NOPREFIX | kGroup, 7, 250, 406, 16);
   t.Add(L"BUTTON", "ОК", IDOK, BS_DEFPUSHBUTTON | kTab | kGroup, 253, 266, 50, 14);
   t.Add(L"BUTTON", "Отмена", IDCANCEL, BS_PUSHBUTTON | kTab, 308, 266, 50, 14);

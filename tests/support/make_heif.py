@@ -10,7 +10,7 @@ as ISO/IEC 23008-12 lays them out. Each NAME.heic or NAME.avif comes with
 NAME.png from heif-convert and, for AVIF, NAME.avifdec.png from avifdec.
 
 Usage: make_heif.py OUT-DIR [--phone]   (--phone: also the 4032 x 3024 grid
-of 512 x 512 tiles a phone writes, and a 3840 x 2160 AVIF)
+of 512 x 512 tiles a phone writes, and a 3840 x 2160 AVIF, for the benchmarks)
 """
 import base64
 import os
@@ -324,18 +324,19 @@ def main():
             path = os.path.join(out, name)
             grid(path, odd, 150, 100, 64, [], scratch)
             made.append(path)
+        # A portrait photo held sideways, as a phone's sensor reads it: tiles
+        # of a phone's size, turned by the grid's own property.
+        sideways = os.path.join(scratch, "sideways.png")
+        picture(sideways, 1024, 768)
+        path = os.path.join(out, "portrait.heic")
+        grid(path, sideways, 1024, 768, 512, [], scratch, [irot(3)])
+        made.append(path)
         if phone:
             photo = os.path.join(scratch, "photo.png")
             grain = ["-seed", "1", "-attenuate", "0.4", "+noise", "Gaussian"]
             picture(photo, 4032, 3024, grain)
             path = os.path.join(out, "phone.heic")
             grid(path, photo, 4032, 3024, 512, [], scratch)
-            made.append(path)
-            # Held sideways, as a phone's sensor reads a portrait photo.
-            sideways = os.path.join(scratch, "sideways.png")
-            picture(sideways, 1024, 768)
-            path = os.path.join(out, "portrait.heic")
-            grid(path, sideways, 1024, 768, 512, [], scratch, [irot(3)])
             made.append(path)
             uhd = os.path.join(scratch, "uhd.png")
             picture(uhd, 3840, 2160, grain)
