@@ -4,6 +4,7 @@
 // of each way measured in a child process of its own, beside the decoded
 // picture's size.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,9 @@ bool LibheifWhole(const std::string& file) {
 }
 
 long PeakKiB(bool (*decode)(const std::string&), const std::string& file) {
+  // What earlier decodes freed goes back to the system first: a child would
+  // otherwise decode into pages already resident, unseen.
+  malloc_trim(0);
   pid_t pid = fork();
   if (pid == 0) _exit(decode && !decode(file) ? 1 : 0);
   int status = 0;
@@ -64,10 +68,10 @@ long PeakKiB(bool (*decode)(const std::string&), const std::string& file) {
 void Heif(benchmark::State& state, const char* name, bool (*decode)(const std::string&)) {
   const std::string file = Read(name);
   if (file.empty()) return state.SkipWithError("the test pictures were not made");
-  for (auto _ : state)
-    if (!decode(file)) return state.SkipWithError("not decoded");
   const long base = PeakKiB(nullptr, file);
   state.counters["peak_extra_MiB"] = (PeakKiB(decode, file) - base) / 1024.0;
+  for (auto _ : state)
+    if (!decode(file)) return state.SkipWithError("not decoded");
   heif_context* context = heif_context_alloc();
   heif_image_handle* handle = nullptr;
   heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr);
