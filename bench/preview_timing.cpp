@@ -1,6 +1,8 @@
 // The same comparison under Wine, where Google Benchmark is not at hand: the
 // time of a reduced and of a whole decode of a 6000 x 4000 JPEG, PNG and WebP,
-// and how far each raised the process's peak memory.
+// and how far each raised the process's peak memory. Given the folder of the
+// HEIF test pictures, also a phone's HEIC and a 4K AVIF made ready for a
+// 1024 x 768 screen filled, beside libheif's own decode of the whole picture.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,9 +11,67 @@
 #include "picture_fixtures.h"
 #include "process_util.h"
 #include "core/picture/decode.h"
+#include "core/placement.h"
 #include "core/preview_rules.h"
+#include "test_util.h"
 
-int main() {
+extern "C" {
+#include <libheif/heif.h>
+}
+
+namespace {
+
+bool LibheifWhole(const std::string& file) {
+  heif_context* context = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  const bool ok =
+      heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code ==
+          heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
+              .code == heif_error_Ok;
+  heif_image_release(image);
+  heif_image_handle_release(handle);
+  heif_context_free(context);
+  return ok;
+}
+
+int Heif(const std::string& folder) {
+  for (const char* name : {"phone.heic", "uhd.avif"}) {
+    const std::string file = testutil::ReadBytes(folder + "\\" + name);
+    if (file.empty()) {
+      std::fprintf(stderr, "%s was not made\n", name);
+      return 1;
+    }
+    const int runs = 5;
+    double time[2];
+    for (int way = 0; way < 2; ++way) {
+      const double start = testutil::Seconds();
+      for (int i = 0; i < runs; ++i) {
+        picture::Decoded out;
+        std::string error;
+        const bool ok = way == 1
+                            ? LibheifWhole(file)
+                            : picture::Decode(picture::Format::kHeic, file,
+                                              place::CoverFor(place::Placement::kFill, {1024, 768}),
+                                              out, error);
+        if (!ok) {
+          std::fprintf(stderr, "%s: not decoded %s\n", name, error.c_str());
+          return 1;
+        }
+      }
+      time[way] = (testutil::Seconds() - start) / runs;
+    }
+    std::printf("%-10s filled: %.0f ms, libheif whole: %.0f ms, ratio %.2f\n", name, time[0] * 1e3,
+                time[1] * 1e3, time[0] / time[1]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   const picture::Pixels photo = fixtures::MakeGrainyPixels(6000, 4000);
   const struct {
     const char* name;
@@ -51,5 +111,5 @@ int main() {
     std::printf("ratios (reduced / whole): time %.2f, peak memory %.3f\n", time[0] / time[1],
                 static_cast<double>(peak[0]) / static_cast<double>(peak[1]));
   }
-  return 0;
+  return argc > 1 ? Heif(argv[1]) : 0;
 }

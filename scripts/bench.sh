@@ -11,7 +11,7 @@ echo "== native"
 echo "== under Wine"
 . "$ROOT/scripts/wine-env.sh" "$BUILD"
 wine_prefix_ready
-wine "$BUILD/win64/bench/preview_timing.exe" 2>/dev/null
+wine "$BUILD/win64/bench/preview_timing.exe" "Z:$BUILD/win64/heif-fixtures" 2>/dev/null
 # The real program with 1 and 10,000 entries, in the virtual desktop, beside the
 # bare system calls; the table's texts are Windows-1251.
 unset DISPLAY
