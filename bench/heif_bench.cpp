@@ -16,9 +16,7 @@
 #include "core/picture/decode.h"
 #include "core/placement.h"
 
-extern "C" {
-#include <libheif/heif.h>
-}
+#include "libheif_whole.h"
 
 namespace {
 
@@ -35,22 +33,6 @@ bool Conversion(const std::string& file) {
   std::string error;
   return picture::Decode(picture::Format::kHeic, file,
                          place::CoverFor(place::Placement::kFill, {1024, 768}), out, error);
-}
-
-bool LibheifWhole(const std::string& file) {
-  heif_context* context = heif_context_alloc();
-  heif_image_handle* handle = nullptr;
-  heif_image* image = nullptr;
-  bool ok =
-      heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code ==
-          heif_error_Ok &&
-      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
-              .code == heif_error_Ok;
-  heif_image_release(image);
-  heif_image_handle_release(handle);
-  heif_context_free(context);
-  return ok;
 }
 
 long PeakKiB(bool (*decode)(const std::string&), const std::string& file) {

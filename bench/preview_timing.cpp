@@ -15,27 +15,9 @@
 #include "core/preview_rules.h"
 #include "test_util.h"
 
-extern "C" {
-#include <libheif/heif.h>
-}
+#include "libheif_whole.h"
 
 namespace {
-
-bool LibheifWhole(const std::string& file) {
-  heif_context* context = heif_context_alloc();
-  heif_image_handle* handle = nullptr;
-  heif_image* image = nullptr;
-  const bool ok =
-      heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code ==
-          heif_error_Ok &&
-      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
-              .code == heif_error_Ok;
-  heif_image_release(image);
-  heif_image_handle_release(handle);
-  heif_context_free(context);
-  return ok;
-}
 
 int Heif(const std::string& folder) {
   for (const char* name : {"phone.heic", "uhd.avif"}) {

@@ -135,8 +135,9 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
   }
   const std::string big_bmp = dir + "\\big.bmp", big_gif = dir + "\\big.gif";
   testutil::WriteBytes(big_bmp, Bitmap(8000, 6000));
-  testutil::WriteBytes(big_gif, fixtures::EncodeGif(
-                         {.w = 30000, .h = 4000, .left = 100, .top = 100, .fw = 2000, .fh = 1500}));
+  testutil::WriteBytes(
+      big_gif, fixtures::EncodeGif(
+                   {.w = 30000, .h = 4000, .left = 100, .top = 100, .fw = 2000, .fh = 1500}));
   testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
   testutil::WriteBytes(dir + "\\list.txt", listfile);
 

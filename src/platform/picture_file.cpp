@@ -61,7 +61,7 @@ int PictureFile::Orientation() {
 const dynamic::Schedule& PictureFile::Schedule() {
   if (!schedule_) {
     schedule_.emplace();
-    if (format_ == picture::Format::kHeic || format_ == picture::Format::kAvif) {
+    if (picture::Heif(format_)) {
       const std::string_view bytes = Mapped().Bytes();
       *schedule_ = dynamic::FromXmp(
           picture::HeifXmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));

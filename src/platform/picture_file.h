@@ -36,7 +36,7 @@ class PictureFile {
   // How a JPEG's EXIF block asks it be turned; 1, not at all, for any other.
   int Orientation();
   // The schedule a HEIF or AVIF file's XMP packet carries (a dynamic desktop);
-  // none for any other file.
+  // none for any other file, which is not opened for it.
   const dynamic::Schedule& Schedule();
   // Which of its pictures a dynamic desktop shows now; -1 (the primary one)
   // for any other file.

@@ -42,15 +42,13 @@ std::optional<WallpaperAhead::Key> WallpaperAhead::KeyOf(const Shows& shows,
     if (path.empty() ||
         !GetFileAttributesExW(files::SystemForm(path).c_str(), GetFileExInfoStandard, &data))
       return std::nullopt;
-    // A dynamic desktop's bitmap is of the picture it showed when made.
+    // A dynamic desktop's bitmap is of the picture it showed when made (any
+    // other file is not opened for the question).
     int shown = -1;
-    if (const picture::Format f = picture::FormatOf(path, options.formats);
-        f == picture::Format::kHeic || f == picture::Format::kAvif) {
-      try {
-        shown = PictureFile(path, options.formats).ShownNow();
-      } catch (...) {
-        return std::nullopt;
-      }
+    try {
+      shown = PictureFile(path, options.formats).ShownNow();
+    } catch (...) {
+      return std::nullopt;
     }
     key.pictures.push_back(
         {path, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,

@@ -125,9 +125,7 @@ bool DecodeFile(PictureFile& file, const picture::CoverFor& cover, const picture
 // shows only with codecs a user may not have (the HEVC one is sold), and
 // without them takes the path yet shows nothing.
 bool OnlyConverted(PictureFile& file, const extras::Options& options) {
-  const picture::Format format = file.Format();
-  return format == picture::Format::kHeic || format == picture::Format::kAvif ||
-         (options.upright && file.Orientation() != 1);
+  return picture::Heif(file.Format()) || (options.upright && file.Orientation() != 1);
 }
 
 // One picture across every monitor through the desktop's per-monitor

@@ -20,9 +20,8 @@ void TForm1::ScheduleDaylight(const std::vector<std::string>& shown) {
   std::optional<int64_t> soonest;
   bool by_sun = false;
   for (const std::string& path : shown) {
-    const picture::Format format = picture::FormatOf(path, extras_.formats);
-    if (format != picture::Format::kHeic && format != picture::Format::kAvif) continue;
     try {
+      // Only a HEIF or AVIF file is opened for its schedule.
       PictureFile file(path, extras_.formats);
       const dynamic::Schedule& schedule = file.Schedule();
       if (schedule.kind == dynamic::Kind::kNone) continue;

@@ -6,6 +6,7 @@
 #include "form_fixture.h"
 #include "picture_fixtures.h"
 #include "platform/dayclock.h"
+#include "process_util.h"
 
 namespace {
 
@@ -51,14 +52,15 @@ class Dynamic : public FormTest {
     const std::string bmp = testutil::ReadBytes(std::string(current));
     return fixtures::BmpPixel(bmp, 32, 32);
   }
-  // Messages handled (the timers' among them) until the desktop shows `colour`.
-  // With no time given, as it is now.
-  static bool Shows(uint32_t colour, DWORD ms = 10000) {
-    for (const DWORD start = GetTickCount();; Sleep(20)) {
-      Application::Get().ProcessMessages();
-      if (fixtures::Alike(OnDesktop(), colour, 8)) return true;
-      if (GetTickCount() - start >= ms) return false;
-    }
+  // Messages handled (the timers' among them) until the desktop shows
+  // `colour`; with one try, whether it shows it now.
+  static bool Shows(uint32_t colour, int tries = 100) {
+    return testutil::WaitFor(
+        [&] {
+          Application::Get().ProcessMessages();
+          return fixtures::Alike(OnDesktop(), colour, 8);
+        },
+        tries);
   }
   void StartWith(const std::string& extras, const std::string& picture) {
     WriteIni("[OPTIONS]\r\nPosition=0\r\n[Extras]\r\nHotkeys=0\r\nFormats=heic\r\n" + extras +
@@ -74,36 +76,36 @@ TEST_F(Dynamic, TheTimeOfDaysPictureShowsAndChangesAtItsMoment) {
   // Two seconds before six in the morning, Moscow time: still the night's red.
   SetClock(kSolstice + 3 * kHour - 2);
   StartWith("", Copy("dynamic_h24.heic"));
-  EXPECT_TRUE(Shows(kRed, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kRed, 1)) << std::hex << OnDesktop();
   EXPECT_TRUE(Shows(kGreen)) << "six o'clock's picture, by the timer alone: " << std::hex
                              << OnDesktop();
   // A change of the clock (or of the time zone) is followed at once: to the
   // evening, whose picture is yellow.
   SetClock(kSolstice + 16 * kHour);
   SendMessageW(form->Handle(), WM_TIMECHANGE, 0, 0);
-  EXPECT_TRUE(Shows(kYellow, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kYellow, 1)) << std::hex << OnDesktop();
   offset = -4 * kHour;  // the same moment in New York: noon's blue
   SendMessageW(form->Handle(), WM_TIMECHANGE, 0, 0);
-  EXPECT_TRUE(Shows(kBlue, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kBlue, 1)) << std::hex << OnDesktop();
 }
 
 TEST_F(Dynamic, TheSunsPictureIsTheOneForThePlaceAndWithoutOneTheTimeZoneGuessIsSaidOnce) {
   // Half past noon in Moscow: the sun high in the south.
   SetClock(kSolstice + 9 * kHour + 1800);
   StartWith("Location=55.75,37.62\r\n", Copy("dynamic_solar.heic"));
-  EXPECT_TRUE(Shows(kBlue, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kBlue, 1)) << std::hex << OnDesktop();
   EXPECT_EQ(form->Hint.Get(form->ListBox1.Handle()).find("Место не задано"), std::string::npos);
   // The same moment seen from Honolulu: night.
   extras::Options there = form->Extras();
   there.location = extras::Options::Place{21.3, -157.86};
   form->ApplyOptions(there);
-  EXPECT_TRUE(Shows(kRed, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kRed, 1)) << std::hex << OnDesktop();
   form.reset();
 
   SetClock(kSolstice + 9 * kHour + 1800);
   mutex = testutil::UniqueName("VM_TEST");
   StartWith("", Copy("dynamic_solar.heic"));
-  EXPECT_TRUE(Shows(kBlue, 0)) << "Moscow's meridian at 50 degrees north: noon as well";
+  EXPECT_TRUE(Shows(kBlue, 1)) << "Moscow's meridian at 50 degrees north: noon as well";
   EXPECT_NE(form->Hint.Get(form->ListBox1.Handle()).find("Место не задано"), std::string::npos);
 }
 
@@ -120,16 +122,16 @@ TEST_F(Dynamic, LightAndDarkFollowTheAppModeAndAMalformedScheduleShowsThePrimary
   };
   SetClock(kSolstice + 22 * kHour);  // night in Moscow: the sun would say dark
   StartWith("", Copy("dynamic_apr.heic"));
-  EXPECT_TRUE(Shows(kRed, 0)) << "no app mode: by the sun" << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kRed, 1)) << "no app mode: by the sun" << std::hex << OnDesktop();
   mode(1);
-  EXPECT_TRUE(Shows(kGreen, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kGreen, 1)) << std::hex << OnDesktop();
   mode(0);
-  EXPECT_TRUE(Shows(kRed, 0)) << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kRed, 1)) << std::hex << OnDesktop();
   RegCloseKey(key);
   form.reset();
 
   mutex = testutil::UniqueName("VM_TEST");
   SetClock(kSolstice + 9 * kHour);
   StartWith("", Copy("dynamic_bad.heic"));
-  EXPECT_TRUE(Shows(kRed, 0)) << "the primary picture" << std::hex << OnDesktop();
+  EXPECT_TRUE(Shows(kRed, 1)) << "the primary picture" << std::hex << OnDesktop();
 }

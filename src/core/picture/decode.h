@@ -35,10 +35,15 @@ inline bool Decodable(Format format) {
          format == Format::kAvif;
 }
 
+// HEIF or AVIF: libheif's, the one kind that may hold a dynamic desktop's
+// schedule and that Windows shows only with codecs of its own.
+inline bool Heif(Format format) {
+  return format == Format::kHeic || format == Format::kAvif;
+}
+
 // Whether the program takes pictures of `format` only where the user turns it on.
 inline bool Extra(Format format) {
-  return format == Format::kPng || format == Format::kWebp || format == Format::kHeic ||
-         format == Format::kAvif;
+  return format == Format::kPng || format == Format::kWebp || Heif(format);
 }
 
 // A whole JPEG, GIF, PNG, WebP, HEIF or AVIF file by `format`, reduced for `cover_for` where
