@@ -21,7 +21,8 @@ wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/program_timing.exe" \
   "Z:$BUILD/win64/veldmuro.exe" 2>/dev/null | iconv -f cp1251 -t utf-8
 # A change of wallpaper converted by the program, per format and placement,
 # beside the bare decode of what shows and the system's set of a ready bitmap.
-wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/applier_timing.exe" 2>/dev/null
+wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/applier_timing.exe" \
+  "Z:$BUILD/win64/heif-fixtures" 2>/dev/null
 # The real program's Next, Previous and auto-change between 24-megapixel JPEGs,
 # centred and filled, beside the system's set of a ready bitmap.
 wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/next_timing.exe" \

@@ -11,6 +11,7 @@ std::function<std::pair<int64_t, int>()> clock_hook;
 namespace {
 
 std::mutex place_lock;
+thread_local std::optional<int64_t> as_of;
 std::optional<extras::Options::Place> place;
 
 // 1601 to 1970 in the system's 100-nanosecond ticks.
@@ -43,10 +44,21 @@ bool PlaceGuessed() {
   return !place;
 }
 
+AsOf::AsOf(std::optional<int64_t> utc) : was_(as_of) {
+  if (utc) as_of = utc;
+}
+
+AsOf::~AsOf() {
+  as_of = was_;
+}
+
 dynamic::Moment Now() {
+  // The offset is today's even for a moment to come: across a change of
+  // daylight saving the bitmap made ahead no longer matches, and the change
+  // converts its own.
   const auto [utc, offset] = clock_hook ? clock_hook() : SystemClock();
   dynamic::Moment m;
-  m.utc = utc;
+  m.utc = as_of.value_or(utc);
   m.utc_offset = offset;
   {
     std::lock_guard<std::mutex> hold(place_lock);

@@ -21,6 +21,19 @@ inline constexpr double kGuessedLatitude = 50;
 
 // Now, as a schedule is read against it.
 dynamic::Moment Now();
+
+// While one lives, Now() on its thread is `utc` (seconds since 1970), where
+// given: a bitmap of a moment to come is made, and keyed, as of that moment.
+class AsOf {
+ public:
+  explicit AsOf(std::optional<int64_t> utc);
+  ~AsOf();
+  AsOf(const AsOf&) = delete;
+  AsOf& operator=(const AsOf&) = delete;
+
+ private:
+  std::optional<int64_t> was_;
+};
 // Whether Now() guesses the place from the time zone.
 bool PlaceGuessed();
 

@@ -142,6 +142,12 @@ uint64_t ReadOnlyFile::Size() const {
   return GetFileSizeEx(handle_, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
 }
 
+uint64_t ReadOnlyFile::Written() const {
+  FILETIME written{};
+  if (!GetFileTime(handle_, nullptr, nullptr, &written)) return 0;
+  return (uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buf, size_t size) const {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);

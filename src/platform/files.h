@@ -40,6 +40,8 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   uint64_t Size() const;
+  // When it was last written, in the system's ticks; 0 where it cannot say.
+  uint64_t Written() const;
   // Exactly `size` bytes at `offset`; false when the file has not that many.
   bool ReadAt(uint64_t offset, void* buf, size_t size) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,15 +59,42 @@ int PictureFile::Orientation() {
   return mapped.Failed() ? 1 : turn;
 }
 
+namespace {
+
+// A schedule is asked for at every change, every bitmap made ahead and every
+// preview, and reading it brings in the file's boxes: the last few read are
+// kept, by the file's path, size and time of writing.
+struct KeptSchedule {
+  std::string path;
+  uint64_t size, written;
+  dynamic::Schedule schedule;
+};
+std::mutex kept_lock;
+std::vector<KeptSchedule> kept;  // the latest last
+
+}  // namespace
+
 const dynamic::Schedule& PictureFile::Schedule() {
-  if (!schedule_) {
-    schedule_.emplace();
-    if (picture::Heif(format_)) {
-      const std::string_view bytes = Mapped().Bytes();
-      *schedule_ = dynamic::FromXmp(
-          picture::HeifXmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    }
+  if (schedule_) return *schedule_;
+  schedule_.emplace();
+  if (!picture::Heif(format_)) return *schedule_;
+  const files::ReadOnlyFile& file = File();
+  const uint64_t size = file.Size(), written = file.Written();
+  {
+    std::lock_guard<std::mutex> hold(kept_lock);
+    for (const KeptSchedule& k : kept)
+      if (k.path == path_ && k.size == size && k.written == written && written != 0)
+        return *schedule_ = k.schedule;
   }
+  const std::string_view bytes = Mapped().Bytes();
+  *schedule_ = dynamic::FromXmp(
+      picture::HeifXmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (Mapped().Failed() || written == 0) return *schedule_;
+  constexpr size_t kKept = 16;
+  std::lock_guard<std::mutex> hold(kept_lock);
+  std::erase_if(kept, [&](const KeptSchedule& k) { return k.path == path_; });
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back({path_, size, written, *schedule_});
   return *schedule_;
 }
 

@@ -31,11 +31,15 @@ class WallpaperAhead {
     std::vector<monitors::Monitor> layout;
     int style = 0;  // the placement, as the style selector's index says
     bool span = false;
+    // A moment to come (seconds since 1970) whose dynamic desktops' pictures
+    // the bitmap shows; now where none.
+    std::optional<int64_t> at;
   };
   static Shows One(const std::string& path, int style) { return {{path}, {}, style}; }
 
   // Starts making the bitmap of `shows` ready; what was being made for
-  // another is dropped.
+  // another is dropped. The next entry's and the one of the desktop's next
+  // scheduled moment (`shows.at`) are kept apart, the next entry's made first.
   void Prepare(const Shows& shows, const extras::Options& options);
   // The ready bitmap of `shows`, or "" when there is none (or a picture, the
   // screen or the desktop's colour changed since). Where there is none, waits
@@ -71,9 +75,13 @@ class WallpaperAhead {
   struct Entry {
     Key key;
     std::string file;
+    std::optional<int64_t> at;
   };
+  // What a ready bitmap is for: the next entry, or the desktop later.
+  enum Kind { kNext, kLater, kKinds };
+  static Kind KindOf(const Shows& shows) { return shows.at ? kLater : kNext; }
   static std::optional<Key> KeyOf(const Shows& shows, const extras::Options& options);
-  static Shows ShowsOf(const Key& key);
+  static Shows ShowsOf(const Entry& entry);
   static bool Make(const Shows& shows, const std::string& file, const extras::Options& options);
   void Run();
 
@@ -81,9 +89,9 @@ class WallpaperAhead {
   std::vector<std::string> slots_;  // the files ready bitmaps are written to
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<Entry> shown_, before_, ready_;
-  std::optional<Entry> wanted_;  // waiting for the thread
+  std::optional<Entry> shown_, before_, ready_[kKinds];
+  std::optional<Entry> wanted_[kKinds];  // waiting for the thread
+  extras::Options wanted_options_[kKinds];
   bool busy_ = false, stop_ = false;
-  extras::Options wanted_options_;
   std::thread thread_;
 };

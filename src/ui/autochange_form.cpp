@@ -110,7 +110,7 @@ bool TForm1::Hand(const WallpaperAhead::Shows& shows) {
   // Across the monitors, a picture that cannot be shown so goes on its own.
   if (!done && !shows.layout.empty()) return false;
   ahead_->Shown(shows, extras_, handed.bitmap);
-  ScheduleDaylight(shows.paths);
+  ScheduleDaylight(shows);
   // Where the desktop's component takes paths itself there is nothing to convert.
   if (!handed.component) PrepareSoon();
   return done;
@@ -132,6 +132,9 @@ void TForm1::PrepareSoon() {
 
 void TForm1::PrepareNext() {
   KillTimer(Handle(), kPrepareTimer);
+  // The desktop's next scheduled picture comes whoever is at the computer, and
+  // costs the same made now or then.
+  if (daylight_next_) ahead_->Prepare(*daylight_next_, extras_);
   // Not while the user is busy or on battery (as the pause has it), nor for a
   // computer left alone with the auto-change off.
   constexpr DWORD kIdle = 60 * 60 * 1000;

@@ -13,13 +13,14 @@ constexpr char kPlaceGuessed[] =
     "(место можно указать в дополнительных настройках)";
 }  // namespace
 
-void TForm1::ScheduleDaylight(const std::vector<std::string>& shown) {
+void TForm1::ScheduleDaylight(const WallpaperAhead::Shows& shown) {
   KillTimer(Handle(), kDaylightTimer);
   daylight_shown_ = false;
+  daylight_next_.reset();
   const dynamic::Moment now = dayclock::Now();
   std::optional<int64_t> soonest;
   bool by_sun = false;
-  for (const std::string& path : shown) {
+  for (const std::string& path : shown.paths) {
     try {
       // Only a HEIF or AVIF file is opened for its schedule.
       PictureFile file(path, extras_.formats);
@@ -35,8 +36,11 @@ void TForm1::ScheduleDaylight(const std::vector<std::string>& shown) {
     }
   }
   // A moment late rather than early, so that the picture has changed when it comes.
-  if (soonest)
+  if (soonest) {
     SetTimer(Handle(), kDaylightTimer, static_cast<UINT>(*soonest * 1000 + 500), nullptr);
+    daylight_next_ = shown;
+    daylight_next_->at = now.utc + *soonest;
+  }
   // Said once a run, and taken back once the user gives a place.
   const bool guessing = by_sun && dayclock::PlaceGuessed();
   if (guessing && !place_guess_said_) {

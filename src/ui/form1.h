@@ -329,9 +329,10 @@ class TForm1 : public Window {
   // The preview of the entry a change made current, shortly.
   void PreviewSoon();
   // Of the pictures now on the desktop, the dynamic desktops': the timer set
-  // for the first moment one shows another picture, and where the sun decides
-  // and the user has given no place, the guess said once.
-  void ScheduleDaylight(const std::vector<std::string>& shown);
+  // for the first moment one shows another picture (whose bitmap is made
+  // ready with the next entry's), and where the sun decides and the user has
+  // given no place, the guess said once.
+  void ScheduleDaylight(const WallpaperAhead::Shows& shown);
   // The clock, the time zone, the place or the app mode changed, or the
   // moment the timer waited for came: a dynamic desktop on the desktop and in
   // the preview shows the picture for now.
@@ -368,6 +369,7 @@ class TForm1 : public Window {
   extras::Options extras_;
   std::optional<std::string> applied_;  // the picture this run last put on the desktop
   bool daylight_shown_ = false;         // a dynamic desktop among what is on it
+  std::optional<WallpaperAhead::Shows> daylight_next_;  // the desktop at its next moment
   bool place_guess_said_ = false;
   std::string entry_base_;  // where relative entries lie, in the code page
   UnicodeEntries unicode_;  // entries named beyond the code page, as the file held them

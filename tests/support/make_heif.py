@@ -173,13 +173,11 @@ def write_heif(path, items, primary, brand, references=(), with_primary=True):
 
 
 def dynamic_desktop(out, pictures, name, plist, scratch):
-    """The coded `pictures` as one file's top-level pictures, the first the
-    primary one, and an XMP packet on it with apple_desktop:`name` holding
-    `plist` (a binary property list; raw text where it is a str)."""
+    """The `pictures` (PNG files) coded as one file's top-level pictures, the
+    first the primary one, and an XMP packet on it with apple_desktop:`name`
+    holding `plist` (a binary property list; raw text where it is a str)."""
     items = []
-    for i, colour in enumerate(pictures):
-        source = os.path.join(scratch, f"dyn-{i}.png")
-        run("convert", "-size", "64x64", "xc:" + colour, "-depth", "8", "PNG24:" + source)
+    for i, source in enumerate(pictures):
         coded = source + ".heic"
         encode(source, coded)
         still = Still(coded)
@@ -199,6 +197,17 @@ def dynamic_desktop(out, pictures, name, plist, scratch):
 
 # A dynamic desktop's pictures: red, green, blue, yellow (index 0 to 3).
 DYNAMIC_COLOURS = ["#ff0000", "#00ff00", "#0000ff", "#ffff00"]
+
+# The benchmarks' mark in the middle of a phone-sized picture, the colour of
+# the yardstick's ready bitmap (and a second one for a dynamic desktop's other
+# picture).
+MARKS = ["#ff00ff", "#00ffff"]
+
+
+def marked(width, height, colour):
+    """ImageMagick's arguments for a square of `colour` in the middle."""
+    x, y = width // 2, height // 2
+    return ["-fill", colour, "-draw", f"rectangle {x - 200},{y - 200} {x + 200},{y + 200}"]
 
 
 def run(*args):
@@ -334,17 +343,30 @@ def main():
         if phone:
             photo = os.path.join(scratch, "photo.png")
             grain = ["-seed", "1", "-attenuate", "0.4", "+noise", "Gaussian"]
-            picture(photo, 4032, 3024, grain)
+            picture(photo, 4032, 3024, grain + marked(4032, 3024, MARKS[0]))
             path = os.path.join(out, "phone.heic")
             grid(path, photo, 4032, 3024, 512, [], scratch)
             made.append(path)
             uhd = os.path.join(scratch, "uhd.png")
-            picture(uhd, 3840, 2160, grain)
+            picture(uhd, 3840, 2160, grain + marked(3840, 2160, MARKS[0]))
             made.append(heic("uhd.avif", uhd))
+            # A dynamic desktop of a screen's size: cyan from midnight,
+            # magenta from noon (the benchmark moves the clock).
+            scenes = []
+            for i, mark in enumerate(reversed(MARKS)):
+                scenes.append(os.path.join(scratch, f"scene-{i}.png"))
+                picture(scenes[-1], 3840, 2160, grain + marked(3840, 2160, mark))
+            dynamic_desktop(os.path.join(out, "dynamic_uhd.heic"), scenes, "h24",
+                            {"ti": [{"t": 0.0, "i": 0}, {"t": 0.5, "i": 1}]}, scratch)
 
         for path in made:
             references(path, scratch)
 
+        solids = []
+        for i, colour in enumerate(DYNAMIC_COLOURS):
+            solids.append(os.path.join(scratch, f"dyn-{i}.png"))
+            run("convert", "-size", "64x64", "xc:" + colour, "-depth", "8",
+                "PNG24:" + solids[-1])
         # Desktops that follow the day: by the clock (midnight red, six
         # o'clock green, noon blue, six in the evening yellow), by the sun
         # (below the horizon red, morning green, noon blue, evening yellow),
@@ -359,8 +381,7 @@ def main():
                   "ap": {"l": 1, "d": 0}}),
                 ("dynamic_apr.heic", "apr", {"l": 1, "d": 0}),
                 ("dynamic_bad.heic", "h24", "YnBsaXN0MDD*not base64*")]:
-            dynamic_desktop(os.path.join(out, name), DYNAMIC_COLOURS, kind, plist,
-                            scratch)
+            dynamic_desktop(os.path.join(out, name), solids, kind, plist, scratch)
 
         # What no viewer can show: a file whose pictures name none as the
         # primary one, and an image sequence (a movie's boxes, no pictures).

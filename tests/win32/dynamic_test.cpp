@@ -6,6 +6,7 @@
 #include "form_fixture.h"
 #include "picture_fixtures.h"
 #include "platform/dayclock.h"
+#include "platform/picture_file.h"
 #include "process_util.h"
 
 namespace {
@@ -47,10 +48,7 @@ class Dynamic : public FormTest {
   }
   // The middle of the picture the system's painter was handed.
   static uint32_t OnDesktop() {
-    char current[MAX_PATH] = "";
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
-    const std::string bmp = testutil::ReadBytes(std::string(current));
-    return fixtures::BmpPixel(bmp, 32, 32);
+    return fixtures::BmpPixel(testutil::ReadBytes(HandedPath()), 32, 32);
   }
   // Messages handled (the timers' among them) until the desktop shows
   // `colour`; with one try, whether it shows it now.
@@ -66,7 +64,14 @@ class Dynamic : public FormTest {
     WriteIni("[OPTIONS]\r\nPosition=0\r\n[Extras]\r\nHotkeys=0\r\nFormats=heic\r\n" + extras +
              FileList({picture}));
     Start("/AUTORUN");
+    form->SysWallpaperDir = dir.path();
     form->ListBox1DblClick();
+  }
+  // The bitmap the system was last handed, which may be one made ahead.
+  static std::string HandedPath() {
+    char current[MAX_PATH] = "";
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+    return current;
   }
 };
 
@@ -87,6 +92,29 @@ TEST_F(Dynamic, TheTimeOfDaysPictureShowsAndChangesAtItsMoment) {
   offset = -4 * kHour;  // the same moment in New York: noon's blue
   SendMessageW(form->Handle(), WM_TIMECHANGE, 0, 0);
   EXPECT_TRUE(Shows(kBlue, 1)) << std::hex << OnDesktop();
+}
+
+TEST_F(Dynamic, TheNextMomentsPictureIsMadeAheadAndHandedWhenItComes) {
+  // A minute before six: the night's red now, six o'clock's green made ready.
+  SetClock(kSolstice + 3 * kHour - 60);
+  StartWith("", Copy("dynamic_h24.heic"));
+  ASSERT_TRUE(Shows(kRed, 1)) << std::hex << OnDesktop();
+  const std::string stem =
+      form->SystemWallpaperPath().substr(0, form->SystemWallpaperPath().size() - 4);
+  auto made = [&] {
+    Application::Get().ProcessMessages();
+    for (const char* n : {"1", "2", "3", "4"}) {
+      const std::string bmp = testutil::ReadBytes(stem + "-ahead" + n + ".bmp");
+      if (!bmp.empty() && fixtures::Alike(fixtures::BmpPixel(bmp, 32, 32), kGreen, 8)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testutil::WaitFor(made)) << "six o'clock's bitmap was not made ahead";
+  // Six o'clock (the clock moved there at once): the ready bitmap is handed.
+  SetClock(kSolstice + 3 * kHour);
+  SendMessageW(form->Handle(), WM_TIMECHANGE, 0, 0);
+  EXPECT_TRUE(Shows(kGreen, 1)) << std::hex << OnDesktop();
+  EXPECT_NE(HandedPath().find("-ahead"), std::string::npos) << HandedPath();
 }
 
 TEST_F(Dynamic, TheSunsPictureIsTheOneForThePlaceAndWithoutOneTheTimeZoneGuessIsSaidOnce) {
@@ -134,4 +162,19 @@ TEST_F(Dynamic, LightAndDarkFollowTheAppModeAndAMalformedScheduleShowsThePrimary
   SetClock(kSolstice + 9 * kHour);
   StartWith("", Copy("dynamic_bad.heic"));
   EXPECT_TRUE(Shows(kRed, 1)) << "the primary picture" << std::hex << OnDesktop();
+}
+
+TEST(DynamicFile, AScheduleKeptForAFileIsReadAgainOnceTheFileIsWrittenAgain) {
+  const testutil::TempDir dir;
+  const std::string path = dir / "scene.heic";
+  using dynamic::Kind;
+  for (const auto& [name, kind] : {std::pair{"dynamic_h24.heic", Kind::kTimeOfDay},
+                                   {"dynamic_apr.heic", Kind::kAppearance},
+                                   {"dynamic_bad.heic", Kind::kNone},
+                                   {"dynamic_h24.heic", Kind::kTimeOfDay}}) {
+    ASSERT_TRUE(
+        CopyFileA((std::string(VELD_HEIF_FIXTURES) + "/" + name).c_str(), path.c_str(), FALSE));
+    for (int again = 0; again < 2; ++again)
+      EXPECT_EQ(PictureFile(path, {.heic = true}).Schedule().kind, kind) << name;
+  }
 }
