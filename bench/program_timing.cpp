@@ -223,9 +223,12 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
   HWND image = Control(w, "Image1");
   for (const auto& [path, label] : {std::pair{big_bmp, std::string("BMP 8000 x 6000")},
                                     std::pair{big_gif, std::string("GIF claiming 30000 x 4000")}}) {
-    std::wstring wide(path.begin(), path.end());
-    SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-    SendMessageW(list, LB_SETCARETINDEX, 0, FALSE);
+    // Listed as the user lists a picture (the program keeps the entries beside
+    // its control, so none is put into the control from here).
+    const int listed = Count(list);
+    testutil::DropFiles(w, {std::wstring(path.begin(), path.end())});
+    while (Count(list) == listed) Sleep(1);
+    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(listed), FALSE);
     const size_t before = watch.Bytes();
     watch.ResetPeak();
     set(("preview of a " + label + ": load").c_str(), Millis([&] {
@@ -241,7 +244,6 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
         SendMessageW(w, WM_NULL, 0, 0);
       });
     set(("preview of a " + label + ": one repaint").c_str(), paint / 5);
-    SendMessageW(list, LB_DELETESTRING, 0, 0);
   }
 
   set("close (to the end of the process)", Millis([&] {

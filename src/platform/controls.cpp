@@ -158,36 +158,28 @@ void ListBox::Create(Window& owner, HWND parent, int x, int y, int w, int h) {
 }
 
 int ListBox::Count() const {
-  return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
+  return static_cast<int>(items_.size());
 }
 
 std::string ListBox::Get(int i) const {
-  // Read through the wide messages: should a Unicode subclass ever sit on the
-  // control, Wine converts the ANSI ones through a fixed buffer that a long
-  // entry overruns.
-  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-  if (n == LB_ERR) throw std::out_of_range("list index out of bounds");
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  n = SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(w.data()));
-  w.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
-  return FromWide(w, CP_ACP);
+  if (i < 0 || i >= Count()) throw std::out_of_range("list index out of bounds");
+  return items_[static_cast<size_t>(i)];
 }
 
-void ListBox::AddRaw(const std::string& s, int at) {
-  // The same conversion an ANSI message would make, so the bytes read back are
-  // the bytes added.
+void ListBox::AddRaw(const std::string& s, int at, std::string key) {
+  // The same conversion an ANSI message would make, so the bytes shown are
+  // the bytes kept.
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
                reinterpret_cast<LPARAM>(WidePath(s).c_str()));
+  const size_t place = at < 0 ? items_.size() : static_cast<size_t>(at);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), s);
+  if (sorted_) keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), std::move(key));
 }
 
-static bool TextLessThan(const std::string& a, const std::string& b) {
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                        b.data(), static_cast<int>(b.size())) == CSTR_LESS_THAN;
-}
-
-// The key of the same comparison: keys compared byte for byte (as std::string
-// compares) order as TextLessThan does, so a whole list is sorted with one key
-// per entry instead of two conversions and a comparison call per pair.
+// The key of the list's order (the user's locale, letter case aside): keys
+// compared byte for byte (as std::string compares) order as CompareString
+// does, so an entry's place and a whole list's order take one key per entry
+// instead of two conversions and a comparison call per pair.
 static std::string SortKey(const std::string& s) {
   const std::wstring w = WidePath(s);
   const int n = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
@@ -198,60 +190,61 @@ static std::string SortKey(const std::string& s) {
   return key;
 }
 
-int ListBox::SortedPlace(const std::string& s) const {
-  int lo = 0, hi = Count();
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (TextLessThan(s, Get(mid)))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
+int ListBox::SortedPlace(const std::string& key) const {
+  // After the equal ones: an entry added later comes after them.
+  return static_cast<int>(std::upper_bound(keys_.begin(), keys_.end(), key) - keys_.begin());
 }
 
 void ListBox::Add(std::string_view sv) {
   ++generation_;
   std::string s(sv);
-  AddRaw(s, sorted_ ? SortedPlace(s) : -1);
+  if (!sorted_) return AddRaw(s, -1);
+  std::string key = SortKey(s);
+  const int at = SortedPlace(key);
+  AddRaw(s, at == Count() ? -1 : at, std::move(key));
 }
 
 void ListBox::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
   ++generation_;
   SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+  items_.erase(items_.begin() + i);
+  if (sorted_) keys_.erase(keys_.begin() + i);
 }
 
 void ListBox::Clear() {
   ++generation_;
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  items_.clear();
+  keys_.clear();
 }
 
-// The positions of `items` in the order the list keeps while sorted, equal
-// ones as they came: one key per entry, not a comparison call per pair.
-static std::vector<size_t> ListOrder(const std::vector<std::string>& items) {
+// `items` keyed in the order the list keeps while sorted, equal ones as they
+// came.
+static std::vector<std::pair<std::string, size_t>> ListOrder(
+    const std::vector<std::string>& items) {
   std::vector<std::pair<std::string, size_t>> keyed;
   keyed.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) keyed.emplace_back(SortKey(items[i]), i);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<size_t> order;
-  order.reserve(keyed.size());
-  for (const auto& k : keyed) order.push_back(k.second);
-  return order;
+  return keyed;
 }
 
 void ListBox::SortLikeTheList(std::vector<std::string>& items) {
   std::vector<std::string> sorted;
   sorted.reserve(items.size());
-  for (size_t i : ListOrder(items)) sorted.push_back(std::move(items[i]));
+  for (const auto& [key, i] : ListOrder(items)) sorted.push_back(std::move(items[i]));
   items = std::move(sorted);
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
   ListUpdate update(*this);
   Clear();
+  items_.reserve(items.size());
   if (sorted_) {
-    for (size_t i : ListOrder(items)) AddRaw(items[i], -1);
+    keys_.reserve(items.size());
+    for (auto& [key, i] : ListOrder(items)) AddRaw(items[i], -1, std::move(key));
   } else {
     for (const auto& s : items) AddRaw(s, -1);
   }
@@ -298,8 +291,10 @@ void ListBox::SetSorted(bool on) {
   if (on == sorted_) return;
   sorted_ = on;
   if (on) {
-    Assign(ToVector());
+    Assign(std::vector<std::string>(items_));
     SetItemIndex(index);
+  } else {
+    std::vector<std::string>().swap(keys_);
   }
 }
 

@@ -92,8 +92,15 @@ class ListBox : public Control, public WallpaperStrings {
   static void SortLikeTheList(std::vector<std::string>& items);
 
  private:
-  int SortedPlace(const std::string& s) const;
-  void AddRaw(const std::string& s, int at);
+  int SortedPlace(const std::string& key) const;
+  // Into the control and beside it, at `at` (-1: the end); `key` its sort
+  // key, kept while the list sorts itself.
+  void AddRaw(const std::string& s, int at, std::string key = {});
+  // The entries beside the control's own, in its order, so that reading one
+  // costs neither a message nor a conversion; and while sorted their sort
+  // keys, so that an entry's place is found without a comparison call.
+  // Every change of the entries goes through this class.
+  std::vector<std::string> items_, keys_;
   bool sorted_ = false;
   int updating_ = 0;
   unsigned generation_ = 0;

@@ -67,23 +67,27 @@ void TForm1::TakeOrQueue(std::vector<std::wstring> paths, bool walk_folders) {
 
 void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
   const bool walks = walk_folders && std::any_of(paths.begin(), paths.end(), files::FolderExists);
-  if (!walks) {
+  const bool long_list = ListBox1.Count() > kCheckAside;
+  if (!walks && !long_list) {
     std::vector<std::string> items;
     for (const std::wstring& path : paths) items.push_back(PictureName(path));
     AddDropped(items);
     return;
   }
-  // A drive's root or a huge tree takes minutes to walk: the window stays
-  // with the user meanwhile.
+  // A drive's root or a huge tree takes minutes to walk, and a photo
+  // library's files a second or more to look for: the window stays with the
+  // user meanwhile.
   walk_ = std::make_unique<FolderWalk>();
   FolderWalk& walk = *walk_;
   walk.status = status_;
-  walk.thread = std::thread([&walk, paths = std::move(paths), formats = extras_.formats,
-                             walked = config_.walked, window = Handle()] {
+  walk.walks = walks;
+  if (long_list) walk.listed = ListBox1.ToVector();
+  walk.thread = std::thread([&walk, paths = std::move(paths), walks, formats = extras_.formats,
+                             walked = config_.walked, base = entry_base_, window = Handle()] {
     std::atomic<size_t> seen{0};
     for (const std::wstring& path : paths) {
       if (walk.stop) break;
-      if (!files::FolderExists(path)) {
+      if (!walks || !files::FolderExists(path)) {
         walk.items.push_back(PictureName(path));
         continue;
       }
@@ -100,6 +104,16 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
       walk.items.insert(walk.items.end(), std::make_move_iterator(inside.begin()),
                         std::make_move_iterator(inside.end()));
     }
+    // Asked as EntryThere asks, each file once; not cut short by Escape, so
+    // that the pass never falls back to asking on the window's thread.
+    walk.there.reserve(walk.listed.size());
+    for (const std::string& entry : walk.listed) {
+      if (walk.closing) break;
+      if (!walk.there.contains(entry))
+        walk.there.emplace(entry,
+                           files::Probe(paths::Resolve(entry, base)) != files::Presence::kMissing);
+      ++walk.checked;
+    }
     PostMessageW(window, kWalkDone, 0, 0);
   });
   SetTimer(Handle(), kWalkTimer, 250, nullptr);
@@ -108,8 +122,14 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
 
 void TForm1::ShowWalkProgress() {
   if (!walk_) return;
-  ShowStatus("Поиск картинок в папке: просмотрено файлов " + std::to_string(walk_->seen.load()) +
-             " (Esc или \"Отмена\" - остановить)");
+  const size_t checked = walk_->checked;
+  if (walk_->walks && checked == 0) {
+    ShowStatus("Поиск картинок в папке: просмотрено файлов " + std::to_string(walk_->seen.load()) +
+               " (Esc или \"Отмена\" - остановить)");
+  } else if (!walk_->listed.empty()) {
+    ShowStatus("Проверка файлов списка: " + std::to_string(checked) + " из " +
+               std::to_string(walk_->listed.size()));
+  }
 }
 
 void TForm1::StopWalk() {
@@ -119,6 +139,7 @@ void TForm1::StopWalk() {
 void TForm1::EndWalk() {
   if (!walk_) return;
   walk_->stop = true;
+  walk_->closing = true;
   if (walk_->thread.joinable()) walk_->thread.join();
   walk_.reset();
   waiting_drops_.clear();
@@ -128,10 +149,9 @@ void TForm1::WalkDone() {
   if (!walk_) return;
   KillTimer(Handle(), kWalkTimer);
   if (walk_->thread.joinable()) walk_->thread.join();
-  const std::vector<std::string> items = std::move(walk_->items);
-  ShowStatus(walk_->status);
-  walk_.reset();
-  AddDropped(items);
+  const std::unique_ptr<FolderWalk> done = std::move(walk_);
+  ShowStatus(done->status);
+  AddDropped(done->items, &done->there);
   if (!waiting_drops_.empty()) {
     auto [next, walk] = std::move(waiting_drops_.front());
     waiting_drops_.erase(waiting_drops_.begin());
@@ -140,8 +160,17 @@ void TForm1::WalkDone() {
   ResumeAfterWalk();
 }
 
-void TForm1::AddDropped(const std::vector<std::string>& items) {
+void TForm1::AddDropped(const std::vector<std::string>& items,
+                        const std::unordered_map<std::string, bool>* there) {
+  listops::Pruning pruning = PruningRule();
+  if (there && !there->empty()) {
+    // An entry listed since the checks (or a dropped one) is asked now.
+    pruning.exists = [there, asked = std::move(pruning.exists)](const std::string& entry) {
+      const auto it = there->find(entry);
+      return it != there->end() ? it->second : asked(entry);
+    };
+  }
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; }, PruningRule(), extras_.formats);
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, pruning, extras_.formats);
 }

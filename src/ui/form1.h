@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <optional>
 #include <string>
 
@@ -176,10 +177,14 @@ class TForm1 : public Window {
   void WMDropFiles(HDROP drop);
   // A dropped folder is walked off the window's thread, its progress in the
   // status line; Escape or "Отмена" stops it, and what was found is added.
+  // So are the existence checks of the pruning pass that follows a drop onto
+  // a long list: asked there, the answers taken by the pass when it runs.
   bool Walking() const { return walk_ != nullptr; }
   void StopWalk();
   void WalkDone();
   void ShowWalkProgress();
+  // Above this many entries a drop's pruning checks run beside the window.
+  static constexpr int kCheckAside = 1000;
 
   // Commands from the command line, this copy's own or another copy's:
   // command_form.cpp.
@@ -298,7 +303,9 @@ class TForm1 : public Window {
   void ShowAbsentFolders();
   void TakeWatchChanges();
   void PruneWatched();
-  void AddDropped(const std::vector<std::string>& items);
+  // `there`: what the entries' checks already answered.
+  void AddDropped(const std::vector<std::string>& items,
+                  const std::unordered_map<std::string, bool>* there = nullptr);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
   // What the monitors show where more than one picture or one spanning them
@@ -352,10 +359,17 @@ class TForm1 : public Window {
 
   struct FolderWalk {
     std::thread thread;
-    std::atomic<bool> stop{false};
-    std::atomic<size_t> seen{0};     // files met so far
-    std::vector<std::string> items;  // what was found, as a drop takes it, in order
-    std::string status;              // the status line before the walk, given back after
+    std::atomic<bool> stop{false};     // the walk stopped (Escape), or the window closes
+    std::atomic<bool> closing{false};  // the window closes: the checks end too
+    std::atomic<size_t> seen{0};       // files met so far
+    std::vector<std::string> items;    // what was found, as a drop takes it, in order
+    std::string status;                // the status line before the walk, given back after
+    bool walks = false;                // folders are walked (else only checks run)
+    // The list's entries when the drop came, and whether each one's file is
+    // there, as the pruning pass asks (empty where the list was short).
+    std::vector<std::string> listed;
+    std::unordered_map<std::string, bool> there;
+    std::atomic<size_t> checked{0};
   };
   std::unique_ptr<FolderWalk> walk_;
   // Dropped (or watched, or added by command) during a walk, and whether

@@ -3,7 +3,9 @@
 
 #include "form_fixture.h"
 #include "process_util.h"
+#include "list/adding.h"
 #include "platform/dialogs.h"
+#include "vector_string_list.h"
 
 #include <shlobj.h>
 
@@ -328,4 +330,32 @@ TEST_F(Adding, AFolderIsWalkedBesideTheWindowAndEscapeOrCancelStopsItKeepingWhat
     form.reset();
     Application::Get().CancelTerminate();
   }
+}
+
+TEST_F(Adding, ADropOntoALongListIsCheckedBesideTheWindowAndPrunedAsThePlainPassPrunesIt) {
+  // A photo library's worth of entries: a third name files that are gone,
+  // the rest fifty pictures over and over (the pass keeps duplicates).
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 50; ++i) pictures.push_back(Pic("f" + std::to_string(i) + ".bmp"));
+  std::string ini = "[FileList]\r\n";
+  for (int i = 0; i < 100000; ++i)
+    ini += std::to_string(i) + "=" +
+           (i % 3 == 0 ? dir / ("gone" + std::to_string(i) + ".bmp") : pictures[i % 50]) + "\r\n";
+  WriteIni(ini);
+  Start("/AUTORUN");
+  ASSERT_GT(form->ListBox1.Count(), TForm1::kCheckAside);
+  // Gone since the start, and found by the drop's pass: every entry of five
+  // of the pictures, and the one dropped after them.
+  for (int i = 0; i < 5; ++i) DeleteFileA(pictures[i].c_str());
+  const std::string dropped = Pic("new.bmp");
+  VectorStringList plain;
+  plain.Assign(Entries());
+  listops::DropFiles(
+      plain, 2, [&](int i) { return i == 0 ? dropped : pictures[0]; }, form->PruningRule());
+
+  Drop(Strings{dropped, pictures[0]});
+  EXPECT_TRUE(form->Walking()) << "the drop waited for the checks";
+  ASSERT_TRUE(WalkEnded());
+  EXPECT_EQ(Entries(), plain.ToVector());
+  EXPECT_LT(plain.Count(), 100000 * 2 / 3 - 4000) << "the fixture prunes nothing";
 }

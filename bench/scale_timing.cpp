@@ -1,0 +1,247 @@
+// The real program with a photo library's worth of entries (100,000 by
+// default), under Wine: start-up to the shown window (sorting off and on), a
+// drop of one file and of 20,000, and close; for each the longest the window
+// went without answering (a message sent every 20 ms), the process's peak and
+// steady memory, and beside them the bare system calls the same work needs,
+// measured in this process in the same run. The pictures lie 1,000 to a
+// folder: Wine looks through a whole folder for every name it creates.
+// Usage: scale_timing <veldmuro.exe> [entries]
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process_util.h"
+#include "test_util.h"
+
+namespace {
+
+double Ms() {
+  return testutil::Seconds() * 1e3;
+}
+
+HWND MainWindow(DWORD pid) {
+  for (HWND h = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); h;
+       h = FindWindowExW(nullptr, h, L"TForm1", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    if (owner == pid) return h;
+  }
+  return nullptr;
+}
+
+size_t Bytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(process, &pmc, sizeof pmc);
+  return pmc.PagefileUsage;
+}
+
+// The process's largest private bytes, sampled every 20 ms from its start;
+// once its window is given, a WM_NULL sent to it as often, and the longest
+// time between two answers kept (20 ms where it always answers at once).
+class Watch {
+ public:
+  explicit Watch(HANDLE process) : process_(process) {
+    thread_ = std::thread([this] {
+      double last = Ms();
+      while (!stop_) {
+        const double sent = Ms();
+        if (HWND window = window_) {
+          DWORD_PTR ignored;
+          SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+          const double now = Ms();
+          if (measuring_) longest_ = std::max(longest_.load(), now - last);
+          last = now;
+        }
+        peak_ = std::max(peak_.load(), Bytes(process_));
+        const double next = sent + 20 - Ms();
+        if (next > 0) Sleep(static_cast<DWORD>(next));
+      }
+    });
+  }
+  void SetWindow(HWND window) { window_ = window; }
+  ~Watch() {
+    stop_ = true;
+    thread_.join();
+  }
+  // The longest gap from now on.
+  void Begin() {
+    longest_ = 0;
+    measuring_ = true;
+  }
+  double Longest() const { return longest_; }
+  size_t Peak() const { return peak_; }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  HANDLE process_;
+  std::atomic<bool> stop_{false}, measuring_{false};
+  std::atomic<double> longest_{0};
+  std::atomic<size_t> peak_{0};
+  std::thread thread_;
+};
+
+int Count(HWND list) {
+  return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+std::string PicturePath(const std::string& dir, int i) {
+  char name[48];
+  std::snprintf(name, sizeof name, "\\d%03d\\p%06d.bmp", i / 1000, i);
+  return dir + name;
+}
+
+std::string SmallBitmap() {
+  std::string f(54 + 4 * 4 * 3, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(10, 54), put32(14, 40), put32(18, 4), put32(22, 4);
+  f[26] = 1, f[28] = 24;
+  return f;
+}
+
+struct Figures {
+  double startup = -1, startup_gap = -1;
+  double drop1 = -1, drop1_gap = -1, drop_many = -1, drop_many_gap = -1;
+  double close = -1;
+  double steady_mb = -1, peak_mb = -1;
+};
+
+// One run on the list of `n` pictures; with `sorted` the list sorts itself.
+// `fresh` holds the pictures to drop (first the single one).
+bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstring>& fresh,
+         Figures& f) {
+  std::string ini = "[OPTIONS]\r\nInterval=3600\r\nSort=" + std::string(sorted ? "1" : "0") +
+                    "\r\n[Extras]\r\nHotkeys=0\r\n[FileList]\r\n";
+  for (int i = 0; i < n; ++i) ini += std::to_string(i) + "=" + PicturePath(dir, i) + "\r\n";
+  testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const std::string prog = dir + "\\veldmuro.exe";
+  std::string cmd = "\"" + prog + "\"";
+  const double start = Ms();
+  if (!CreateProcessA(prog.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return false;
+  HWND w = nullptr;
+  {
+    Watch watch(pi.hProcess);
+    while (!(w && IsWindowVisible(w)) && Ms() - start < 120000) {
+      w = MainWindow(pi.dwProcessId);
+      if (!(w && IsWindowVisible(w))) Sleep(1);
+    }
+    if (!w) return false;
+    f.startup = Ms() - start;
+    watch.SetWindow(w);
+    HWND list = testutil::Control(w, "ListBox1");
+    Sleep(1000);
+    f.steady_mb = static_cast<double>(Bytes(pi.hProcess)) / 1048576.0;
+    if (!sorted) {
+      // A drop: done when the dropped files are listed and the pruning
+      // pass has taken out the entry whose file went meanwhile.
+      int gone = n - 2;
+      auto drop = [&](const std::vector<std::wstring>& items, double& took, double& gap) {
+        const int before = Count(list);
+        DeleteFileA(PicturePath(dir, gone--).c_str());
+        watch.Begin();
+        const double t0 = Ms();
+        testutil::DropFiles(w, items);
+        while (Count(list) != before + static_cast<int>(items.size()) - 1 && Ms() - t0 < 120000)
+          Sleep(1);
+        took = Ms() - t0;
+        Sleep(200);  // the answers that were owed meanwhile
+        gap = watch.Longest();
+      };
+      drop({fresh.front()}, f.drop1, f.drop1_gap);
+      drop(std::vector<std::wstring>(fresh.begin() + 1, fresh.end()), f.drop_many, f.drop_many_gap);
+    }
+    f.peak_mb = static_cast<double>(watch.Peak()) / 1048576.0;
+  }
+  const double t0 = Ms();
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  WaitForSingleObject(pi.hProcess, 120000);
+  f.close = Ms() - t0;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: scale_timing <veldmuro.exe> [entries]\n");
+    return 2;
+  }
+  const int n = argc > 2 ? std::atoi(argv[2]) : 100000;
+  constexpr int kDropped = 20000;
+  const testutil::TempDir temp;
+  const std::string dir = temp.path();
+  CopyFileA(argv[1], (dir + "\\veldmuro.exe").c_str(), FALSE);
+  const std::string bmp = SmallBitmap();
+  // The list's pictures, and the ones dropped after them (numbered on).
+  std::vector<std::wstring> fresh;
+  for (int i = 0; i < n + 1 + kDropped; ++i) {
+    const std::string path = PicturePath(dir, i);
+    if (i % 1000 == 0) CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), nullptr);
+    testutil::WriteBytes(path, bmp);
+    if (i >= n) fresh.emplace_back(path.begin(), path.end());
+  }
+
+  Figures unsorted, sorted;
+  if (!Run(dir, n, false, fresh, unsorted) || !Run(dir, n, true, fresh, sorted)) {
+    std::fprintf(stderr, "the program did not show its window\n");
+    return 1;
+  }
+
+  // The bare calls: every entry's existence asked once, the list control
+  // filled, and the settings file's bytes written.
+  std::vector<std::string> paths;
+  for (int i = 0; i < n; ++i) paths.push_back(PicturePath(dir, i));
+  double t0 = Ms();
+  for (const std::string& p : paths) GetFileAttributesA(p.c_str());
+  const double exist = Ms() - t0;
+  HWND box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0,
+                             200, 200, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::wstring> wide;
+  for (const std::string& p : paths) wide.emplace_back(p.begin(), p.end());
+  SendMessageW(box, WM_SETREDRAW, FALSE, 0);  // as the program fills its list
+  t0 = Ms();
+  for (const std::wstring& p : wide)
+    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
+  const double add = Ms() - t0;
+  DestroyWindow(box);
+  const std::string text = testutil::ReadBytes(dir + "\\veldmuro.ini");
+  t0 = Ms();
+  testutil::WriteBytes(dir + "\\written.ini", text);
+  const double write = Ms() - t0;
+
+  std::printf("%d entries, under Wine, ms\n", n);
+  std::printf("%-44s %10s %14s\n", "", "took", "longest gap");
+  auto row = [](const char* what, double took, double gap) {
+    std::printf("%-44s %10.0f %14.0f\n", what, took, gap);
+  };
+  row("start-up to the shown window", unsorted.startup, -1);
+  row("start-up, sorting on", sorted.startup, -1);
+  row("drop of 1 file", unsorted.drop1, unsorted.drop1_gap);
+  row("drop of 20,000 files", unsorted.drop_many, unsorted.drop_many_gap);
+  row("close", unsorted.close, -1);
+  row("close, sorting on", sorted.close, -1);
+  std::printf("%-44s %10.0f\n", "bare: existence of every entry", exist);
+  std::printf("%-44s %10.0f\n", "bare: LB_ADDSTRING of every entry", add);
+  std::printf("%-44s %10.0f\n", "bare: writing the settings file's bytes", write);
+  std::printf("memory, MiB: steady %.1f, peak %.1f (sorting on: %.1f, %.1f)\n", unsorted.steady_mb,
+              unsorted.peak_mb, sorted.steady_mb, sorted.peak_mb);
+  return 0;
+}
