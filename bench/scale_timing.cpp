@@ -88,10 +88,6 @@ class Watch {
   std::thread thread_;
 };
 
-int Count(HWND list) {
-  return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-}
-
 std::string PicturePath(const std::string& dir, int i) {
   char name[48];
   std::snprintf(name, sizeof name, "\\d%03d\\p%06d.bmp", i / 1000, i);
@@ -151,14 +147,20 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
       // A drop: done when the dropped files are listed and the pruning
       // pass has taken out the entry whose file went meanwhile.
       int gone = n - 2;
+      auto count = [list] { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); };
+      auto last = [&] {
+        wchar_t text[MAX_PATH] = L"";
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(count() - 1),
+                     reinterpret_cast<LPARAM>(text));
+        return std::wstring(text);
+      };
       auto drop = [&](const std::vector<std::wstring>& items, double& took, double& gap) {
-        const int before = Count(list);
+        const int want = count() + static_cast<int>(items.size()) - 1;
         DeleteFileA(PicturePath(dir, gone--).c_str());
         watch.Begin();
         const double t0 = Ms();
         testutil::DropFiles(w, items);
-        while (Count(list) != before + static_cast<int>(items.size()) - 1 && Ms() - t0 < 120000)
-          Sleep(1);
+        while ((count() != want || last() != items.back()) && Ms() - t0 < 120000) Sleep(1);
         took = Ms() - t0;
         Sleep(200);  // the answers that were owed meanwhile
         gap = watch.Longest();

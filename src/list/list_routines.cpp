@@ -1,5 +1,7 @@
 #include "list/list_routines.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "core/text.h"
@@ -10,17 +12,57 @@ bool IsSystemWallpaper(std::string_view path, std::string_view placeholder) {
   return text::SameText(path, placeholder);
 }
 
-bool Pruning::Keeps(const std::string& entry) const {
-  return exists(entry) && !IsSystemWallpaper(entry, placeholder);
+bool Pruning::Keeps(const std::string& entry, char asked) const {
+  const bool there = asked == kUnasked ? exists(entry) : asked == 1;
+  return there && !IsSystemWallpaper(entry, placeholder);
 }
 
-void CleanList(StringList& list, const Pruning& pruning) {
+std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
+                         const FileExistsFn& exists, std::atomic<size_t>* asked,
+                         const std::atomic<bool>* stop) {
+  std::vector<char> answers(entries.size(), kUnasked);
+  if (first >= entries.size()) return answers;
+  // Handed out in runs, so that the threads rarely meet on the counter.
+  constexpr size_t kRun = 64;
+  const size_t threads =
+      std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8),
+                       (entries.size() - first + kRun - 1) / kRun);
+  std::atomic<size_t> next{first};
+  auto work = [&] {
+    for (;;) {
+      const size_t from = next.fetch_add(kRun);
+      if (from >= entries.size()) return;
+      const size_t to = std::min(entries.size(), from + kRun);
+      for (size_t i = from; i < to; ++i) {
+        if (stop && *stop) return;
+        try {
+          answers[i] = exists(entries[i]) ? 1 : 0;
+        } catch (...) {
+          // Left unasked: the pass asks it again itself.
+        }
+        if (asked) ++*asked;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return answers;
+}
+
+void CleanList(StringList& list, const Pruning& pruning, const std::vector<char>* answered) {
   try {
     if (list.Count() < 2) return;
     ListUpdate update(list);
+    // Each entry is examined once, in order: `was` is its position before
+    // the pass.
+    size_t was = 1;
     int i = 1;
     while (i < list.Count()) {
-      if (pruning.Keeps(list.Get(i)))
+      const char asked = answered && was < answered->size() ? (*answered)[was] : kUnasked;
+      ++was;
+      if (pruning.Keeps(list.Get(i), asked))
         ++i;
       else
         list.Delete(i);

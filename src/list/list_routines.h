@@ -1,9 +1,11 @@
 // The routines that work on any list of strings: membership, pruning, reversal,
 // deletion of marked entries and the wrap-around steps through the list.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/string_list.h"
 
@@ -18,18 +20,33 @@ using FileExistsFn = std::function<bool(const std::string&)>;
 // that happens to share its file name, in a folder of theirs, is none.
 bool IsSystemWallpaper(std::string_view path, std::string_view placeholder);
 
+// What AskAll has not asked (see below).
+inline constexpr char kUnasked = 2;
+
 // What a pruning pass asks of an entry.
 struct Pruning {
   FileExistsFn exists;
   std::string placeholder;  // the system wallpaper entry's path
-  // Kept: its file exists and it is not the placeholder.
-  bool Keeps(const std::string& entry) const;
+  // Kept: its file exists (as `exists` says, or AskAll said where it asked)
+  // and it is not the placeholder.
+  bool Keeps(const std::string& entry, char asked = kUnasked) const;
 };
+
+// The answers of `exists` for entries[first..], asked on as many threads as
+// the computer has cores (at most 8), since each mostly waits on the file
+// system: 1 there, 0 not, kUnasked before `first` or once `stop` is set.
+// `asked` counts them as they come. `exists` must be safe to call at once from
+// several threads.
+std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
+                         const FileExistsFn& exists, std::atomic<size_t>* asked = nullptr,
+                         const std::atomic<bool>* stop = nullptr);
 
 // Removes, from the second entry on, every entry the rule does not keep. The
 // first entry is never examined. Failures end the pass silently, keeping the
-// removals made so far.
-void CleanList(StringList& list, const Pruning& pruning);
+// removals made so far. `answered`, where given, holds what AskAll said of
+// the list's entries as they stood when the pass begins, by position.
+void CleanList(StringList& list, const Pruning& pruning,
+               const std::vector<char>* answered = nullptr);
 
 void ReverseList(StringList& list);
 

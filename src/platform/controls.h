@@ -74,6 +74,8 @@ class ListBox : public Control, public WallpaperStrings {
 
   int Count() const override;
   std::string Get(int i) const override;
+  // Every entry, in order, as long as nothing changes the list.
+  const std::vector<std::string>& Items() const { return items_; }
   void Add(std::string_view s) override;
   void Delete(int i) override;
   void Clear() override;

@@ -42,6 +42,8 @@ class TIniFile {
   std::vector<std::string> NumberedKeys(const std::string& section);
   // Whether names and values are held in UTF-8 (a Unicode file).
   bool Unicode() { return Text().Unicode(); }
+  // The whole file as read, for what reads it otherwise than by key.
+  const IniText& Contents() { return Text(); }
   // Writes a value as ReadEntry gave it in `held`.
   void WriteUnnamed(const std::string& section, const std::string& key, const std::string& held);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);

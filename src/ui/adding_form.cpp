@@ -104,16 +104,14 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
       walk.items.insert(walk.items.end(), std::make_move_iterator(inside.begin()),
                         std::make_move_iterator(inside.end()));
     }
-    // Asked as EntryThere asks, each file once; not cut short by Escape, so
-    // that the pass never falls back to asking on the window's thread.
+    // Asked as EntryThere asks; not cut short by Escape, so that the pass
+    // never falls back to asking on the window's thread.
+    const std::vector<char> answers = listops::AskAll(
+        walk.listed, 0, [&base](const std::string& entry) { return EntryThereIn(entry, base); },
+        &walk.checked, &walk.closing);
     walk.there.reserve(walk.listed.size());
-    for (const std::string& entry : walk.listed) {
-      if (walk.closing) break;
-      if (!walk.there.contains(entry))
-        walk.there.emplace(entry,
-                           files::Probe(paths::Resolve(entry, base)) != files::Presence::kMissing);
-      ++walk.checked;
-    }
+    for (size_t i = 0; i < answers.size(); ++i)
+      if (answers[i] != listops::kUnasked) walk.there.emplace(walk.listed[i], answers[i] == 1);
     PostMessageW(window, kWalkDone, 0, 0);
   });
   SetTimer(Handle(), kWalkTimer, 250, nullptr);

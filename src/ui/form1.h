@@ -156,6 +156,8 @@ class TForm1 : public Window {
   // volume is not there now (a USB drive not yet plugged in, a share not yet
   // reached), so that it is still listed when the volume comes.
   bool EntryThere(const std::string& entry) const;
+  // The same for an entry relative to `base`, from any thread.
+  static bool EntryThereIn(const std::string& entry, const std::string& base);
   listops::Pruning PruningRule() const;
   void CleanList();
   // Entries the settings file names beyond the code page whose files were
@@ -202,7 +204,9 @@ class TForm1 : public Window {
 
   // The settings file: settings_form.cpp.
   void SaveSettings();
-  void LoadSettings();
+  // The additions' options too, read from the same text; none where the
+  // file was not read.
+  std::optional<extras::Options> LoadSettings();
   // At a close the user asked for: a save that fails says so and offers a retry.
   void SaveSettingsOrAsk();
 

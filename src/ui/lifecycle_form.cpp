@@ -25,10 +25,10 @@ void TForm1::FormCreate() {
   SysWallpaperDir = GetLocalAppDataDir() + "\\Microsoft";
   const std::wstring settings = SettingsPath();
   entry_base_ = files::AnsiPath(settings.substr(0, settings.find_last_of(L"\\/")));
-  LoadSettings();
+  const std::optional<extras::Options> extras = LoadSettings();
   // The additions' options before anything below can apply a wallpaper (a
   // resumed auto-change ticks while its toast slides).
-  TakeExtras(ReadExtras(SettingsPath()));
+  TakeExtras(extras ? *extras : ReadExtras(SettingsPath()));
   SpeedButton1.SetGlyph(&ImageList1, glyphs::kSkipBack);
   SpeedButton2.SetGlyph(&ImageList1, glyphs::kSkipForward);
   SpeedButton3.SetGlyph(&ImageList1, glyphs::kPlay);

@@ -13,8 +13,12 @@ std::string TForm1::FileOf(const std::string& entry) const {
   return paths::Resolve(entry, entry_base_);
 }
 
+bool TForm1::EntryThereIn(const std::string& entry, const std::string& base) {
+  return files::Probe(paths::Resolve(entry, base)) != files::Presence::kMissing;
+}
+
 bool TForm1::EntryThere(const std::string& entry) const {
-  return files::Probe(FileOf(entry)) != files::Presence::kMissing;
+  return EntryThereIn(entry, entry_base_);
 }
 
 listops::Pruning TForm1::PruningRule() const {
@@ -22,7 +26,10 @@ listops::Pruning TForm1::PruningRule() const {
 }
 
 void TForm1::CleanList() {
-  listops::CleanList(ListBox1, PruningRule());
+  // Every file asked for at once, on all cores, and the pass takes the answers.
+  const listops::Pruning pruning = PruningRule();
+  const std::vector<char> answered = listops::AskAll(ListBox1.Items(), 1, pruning.exists);
+  listops::CleanList(ListBox1, pruning, &answered);
 }
 
 void TForm1::ListUnlistedAgain() {

@@ -165,9 +165,9 @@ constexpr DWORD kHeldFileWaitMs = 5000;
 constexpr DWORD kHeldFileRetryMs = 200;
 }  // namespace
 
-void TForm1::LoadSettings() {
+std::optional<extras::Options> TForm1::LoadSettings() {
   const std::wstring path = SettingsPath();
-  if (!files::FileExists(path)) return;
+  if (!files::FileExists(path)) return std::nullopt;
   settings_known_ = true;
   TIniFile ini(path);
   for (const DWORD start = GetTickCount();;) {
@@ -177,14 +177,14 @@ void TForm1::LoadSettings() {
     } catch (const FileError& e) {
       if (!files::FileExists(path)) {  // gone meanwhile: as if never there
         settings_known_ = false;
-        return;
+        return std::nullopt;
       }
       // A held file is let go in moments; one that holds no text stays so.
       if (e.code == ERROR_INVALID_DATA || GetTickCount() - start >= kHeldFileWaitMs) {
         settings_unread_ = true;
         ShowNotice("Файл настроек не прочитан (" + e.reason +
                    "): список и настройки этого сеанса не будут в него записаны");
-        return;
+        return std::nullopt;
       }
     }
     Sleep(kHeldFileRetryMs);
@@ -201,6 +201,12 @@ void TForm1::LoadSettings() {
     LoadListFromIni(kFileListSection, ListBox1, &unicode_);
   } catch (...) {
     // What was read so far stays; the rest keeps its previous values.
+  }
+  // A photo library's list makes the file megabytes long: read once.
+  try {
+    return extras::Read(ini.Contents());
+  } catch (...) {
+    return std::nullopt;
   }
 }
 
