@@ -25,7 +25,7 @@ std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
   // Handed out in runs, so that the threads rarely meet on the counter.
   constexpr size_t kRun = 64;
   const size_t threads =
-      std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8),
+      std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2),
                        (entries.size() - first + kRun - 1) / kRun);
   std::atomic<size_t> next{first};
   auto work = [&] {

@@ -30,6 +30,7 @@ TForm1::TForm1(FormConfig config)
 
 TForm1::~TForm1() {
   EndWalk();
+  EndWatchPrune();
   DestroyHandle();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -271,6 +272,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMECHANGE:
       DaylightChanged();
+      return 0;
+    case kWatchPruned:
+      WatchPruned();
       return 0;
     case kWatchChanged:
       // A burst of changes (10,000 files copied in) is taken in one go.

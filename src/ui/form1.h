@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <optional>
 #include <string>
 
@@ -307,6 +308,8 @@ class TForm1 : public Window {
   void ShowAbsentFolders();
   void TakeWatchChanges();
   void PruneWatched();
+  void WatchPruned();
+  void EndWatchPrune();
   // `there`: what the entries' checks already answered.
   void AddDropped(const std::vector<std::string>& items,
                   const std::unordered_map<std::string, bool>* there = nullptr);
@@ -357,6 +360,7 @@ class TForm1 : public Window {
   static constexpr UINT kExitCommand = WM_APP + 4;   // /exit, once its caller has its answer
   static constexpr UINT kWatchChanged = WM_APP + 5;  // a watched folder changed
   static constexpr UINT_PTR kWatchTimer = 4;         // its changes taken together
+  static constexpr UINT kWatchPruned = WM_APP + 6;   // the watched files' answers are in
   static constexpr UINT_PTR kPreviewTimer = 5;       // the preview after a change
   static constexpr UINT_PTR kPrepareTimer = 6;       // the next picture made ready
   static constexpr UINT_PTR kDaylightTimer = 7;      // a dynamic desktop's next picture
@@ -413,6 +417,16 @@ class TForm1 : public Window {
   };
   std::map<std::wstring, Settling> watch_waiting_;
   std::vector<std::wstring> watch_absent_;  // watched folders not there now
+  // The watched entries' files asked for beside the window after something
+  // went; those not there leave the list when the answers come.
+  struct WatchPrune {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::vector<std::string> entries;         // the list when the pass began
+    std::unordered_set<std::string> missing;  // of them, watched and gone
+  };
+  std::unique_ptr<WatchPrune> watch_prune_;
+  bool prune_again_ = false;                // something went while the answers were awaited
   std::unique_ptr<WallpaperAhead> ahead_;   // the next picture, converted before it is asked for
   std::unique_ptr<OptionsWindow> options_;  // the options window, while it has been opened
   bool going_back_ = false;                 // the last step was Previous

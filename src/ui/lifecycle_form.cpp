@@ -82,6 +82,7 @@ void TForm1::WriteAutoRun() {
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   EndWalk();  // what a walk under way has found is not added
+  EndWatchPrune();
   WriteAutoRun();
   RemovePlaceholder();
   // The end of a session must never wait on the user; a close the user asked

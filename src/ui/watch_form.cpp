@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/path_rules.h"
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/scoped.h"
@@ -118,19 +119,57 @@ void TForm1::TakeWatchChanges() {
 }
 
 void TForm1::PruneWatched() {
+  // One pass at a time; what goes meanwhile is looked for by another after it.
+  if (watch_prune_) {
+    prune_again_ = true;
+    return;
+  }
   // As the pruning of the list would: an entry whose file is gone leaves it,
-  // here only those inside the watched folders.
+  // here only those inside the watched folders. A photo library's files take
+  // a second or more to ask for: asked beside the window.
   std::vector<std::string> inside;
   for (const std::wstring& folder : watched_)
     if (std::string ansi = files::AnsiPath(folder); !ansi.empty())
       inside.push_back(text::UpperCaseCyr(ansi + (ansi.back() == '\\' ? "" : "\\")));
-  ListUpdate update(ListBox1);
-  for (int i = ListBox1.Count() - 1; i >= 0; --i) {
-    const std::string file = FileOf(ListBox1.Get(i));
-    const std::string key = text::UpperCaseCyr(file);
-    const bool watched = std::any_of(inside.begin(), inside.end(), [&](const std::string& f) {
-      return key.compare(0, f.size(), f) == 0;
-    });
-    if (watched && files::Probe(file) == files::Presence::kMissing) ListBox1.Delete(i);
+  watch_prune_ = std::make_unique<WatchPrune>();
+  WatchPrune& prune = *watch_prune_;
+  prune.entries = ListBox1.Items();
+  prune.thread =
+      std::thread([&prune, inside = std::move(inside), base = entry_base_, window = Handle()] {
+        std::unordered_set<std::string> asked;
+        for (const std::string& entry : prune.entries) {
+          if (prune.stop) return;
+          if (!asked.insert(entry).second) continue;
+          const std::string file = paths::Resolve(entry, base);
+          const std::string key = text::UpperCaseCyr(file);
+          const bool watched = std::any_of(inside.begin(), inside.end(), [&](const std::string& f) {
+            return key.compare(0, f.size(), f) == 0;
+          });
+          if (watched && files::Probe(file) == files::Presence::kMissing)
+            prune.missing.insert(entry);
+        }
+        PostMessageW(window, kWatchPruned, 0, 0);
+      });
+}
+
+void TForm1::WatchPruned() {
+  if (!watch_prune_) return;
+  watch_prune_->thread.join();
+  const std::unique_ptr<WatchPrune> done = std::move(watch_prune_);
+  if (!done->missing.empty()) {
+    ListUpdate update(ListBox1);
+    for (int i = ListBox1.Count() - 1; i >= 0; --i)
+      if (done->missing.contains(ListBox1.Items()[static_cast<size_t>(i)])) ListBox1.Delete(i);
   }
+  if (prune_again_) {
+    prune_again_ = false;
+    PruneWatched();
+  }
+}
+
+void TForm1::EndWatchPrune() {
+  if (!watch_prune_) return;
+  watch_prune_->stop = true;
+  watch_prune_->thread.join();
+  watch_prune_.reset();
 }
