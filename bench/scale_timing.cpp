@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/scoped.h"
 #include "process_util.h"
 #include "test_util.h"
 
@@ -179,6 +180,45 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
   return true;
 }
 
+// 10,002 pictures in a watched folder, 5,000 of them deleted at once: until
+// the list has let them go, and the longest the window went without answering.
+bool RunWatched(const std::string& dir, double& took, double& gap, double& deleting) {
+  const std::string folder = dir + "\\watched";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string bmp = SmallBitmap();
+  constexpr int kWatched = 10002, kDeleted = 5000;
+  for (int i = 0; i < kWatched; ++i)
+    testutil::WriteBytes(folder + "\\w" + std::to_string(i) + ".bmp", bmp);
+  testutil::WriteBytes(
+      dir + "\\veldmuro.ini",
+      "[OPTIONS]\r\nInterval=3600\r\n[Extras]\r\nHotkeys=0\r\nWatch=" + folder + "\r\n");
+  testutil::Program p(dir + "\\veldmuro.exe", "");
+  HWND w = nullptr;
+  if (!testutil::WaitFor([&] { return (w = p.Window()) && IsWindowVisible(w); }, 1200))
+    return false;
+  HWND list = testutil::Control(w, "ListBox1");
+  auto count = [list] { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); };
+  // The placeholder stays first, before the watched pictures.
+  if (!testutil::WaitFor([&] { return count() >= kWatched; }, 1200)) return false;
+  const int want = count() - kDeleted;
+  const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.Pid()));
+  Watch watch(process.Get());
+  watch.SetWindow(w);
+  Sleep(200);
+  watch.Begin();
+  const double t0 = Ms();
+  for (int i = 0; i < kDeleted; ++i)
+    DeleteFileA((folder + "\\w" + std::to_string(i * 2) + ".bmp").c_str());
+  deleting = Ms() - t0;
+  while (count() != want && Ms() - t0 < 300000) Sleep(5);
+  took = Ms() - t0;
+  Sleep(200);
+  gap = watch.Longest();
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  p.WaitExit(60000);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +242,9 @@ int main(int argc, char** argv) {
   }
 
   Figures unsorted, sorted;
-  if (!Run(dir, n, false, fresh, unsorted) || !Run(dir, n, true, fresh, sorted)) {
+  double watched = -1, watched_gap = -1, deleting = -1;
+  if (!Run(dir, n, false, fresh, unsorted) || !Run(dir, n, true, fresh, sorted) ||
+      !RunWatched(dir, watched, watched_gap, deleting)) {
     std::fprintf(stderr, "the program did not show its window\n");
     return 1;
   }
@@ -240,6 +282,8 @@ int main(int argc, char** argv) {
   row("drop of 20,000 files", unsorted.drop_many, unsorted.drop_many_gap);
   row("close", unsorted.close, -1);
   row("close, sorting on", sorted.close, -1);
+  row("5,000 of 10,002 watched pictures deleted", watched, watched_gap);
+  std::printf("%-44s %10.0f\n", "bare: deleting those 5,000 files", deleting);
   std::printf("%-44s %10.0f\n", "bare: existence of every entry", exist);
   std::printf("%-44s %10.0f\n", "bare: LB_ADDSTRING of every entry", add);
   std::printf("%-44s %10.0f\n", "bare: writing the settings file's bytes", write);

@@ -9,8 +9,22 @@ std::string EntryKey(std::string_view path) {
   return text::UpperCaseCyr(paths::PlainForm(path));
 }
 
-AddingSession::AddingSession(StringList& list, Pruning pruning)
+std::unordered_multiset<std::string> AddingSession::KeysOf(
+    const std::vector<std::string>& entries) {
+  std::unordered_multiset<std::string> keys;
+  keys.reserve(entries.size() * 2);
+  for (const std::string& entry : entries) keys.insert(EntryKey(entry));
+  return keys;
+}
+
+AddingSession::AddingSession(StringList& list, Pruning pruning, Prepared* prepared)
     : list_(list), pruning_(std::move(pruning)) {
+  if (prepared) {
+    keys_ = std::move(prepared->keys);
+    prepared_entries_ = prepared->entries;
+    answered_ = prepared->answered;
+    return;
+  }
   keys_.reserve(static_cast<size_t>(list.Count()) * 2);
   for (int i = 0; i < list.Count(); ++i) keys_.insert(EntryKey(list.Get(i)));
 }
@@ -43,9 +57,18 @@ void AddingSession::Remove(int index) {
 void AddingSession::Prune() {
   try {
     if (!pruned_) {
-      // The first pass looks at every entry but the first, as CleanList does.
+      // The first pass looks at every entry but the first, as CleanList does;
+      // an entry of the list as it was prepared takes its answer from there
+      // (`was` walks them in order: what stands between them is what this
+      // session added).
+      size_t was = 1;
       for (int i = 1; i < list_.Count();) {
-        if (Keep(list_.Get(i)))
+        const std::string entry = list_.Get(i);
+        char asked = kUnasked;
+        if (prepared_entries_ && was < prepared_entries_->size() &&
+            (*prepared_entries_)[was] == entry)
+          asked = (*answered_)[was++];
+        if (asked == kUnasked ? Keep(entry) : pruning_.Keeps(entry, asked))
           ++i;
         else
           Remove(i);
@@ -88,9 +111,10 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 }
 
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const Pruning& pruning, picture::ExtraFormats extra) {
+               const Pruning& pruning, picture::ExtraFormats extra,
+               AddingSession::Prepared* prepared) {
   ListUpdate update(list);
-  AddingSession session(list, pruning);
+  AddingSession session(list, pruning, prepared);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);
     if (AcceptedForDrop(path, extra) && !session.Contains(path)) session.Add(path);

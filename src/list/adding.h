@@ -24,7 +24,19 @@ std::string EntryKey(std::string_view path);
 // queried once per session. Only this session may change the list while it lives.
 class AddingSession {
  public:
-  AddingSession(StringList& list, Pruning pruning);
+  // What was worked out beside the window for the list as it stood then (a
+  // long list's drop): its entries, what AskAll said of them, and their keys.
+  struct Prepared {
+    const std::vector<std::string>* entries = nullptr;
+    const std::vector<char>* answered = nullptr;
+    std::unordered_multiset<std::string> keys;
+  };
+  // The keys of `entries`, as the session keeps them.
+  static std::unordered_multiset<std::string> KeysOf(const std::vector<std::string>& entries);
+
+  // With `prepared`, the list must hold what it describes, and at most the
+  // entries this session adds besides.
+  AddingSession(StringList& list, Pruning pruning, Prepared* prepared = nullptr);
 
   bool Contains(std::string_view path) const;
   // Appends (at the sorted place while the list sorts itself).
@@ -44,6 +56,8 @@ class AddingSession {
   std::unordered_map<std::string, bool> keep_;
   std::vector<std::string> added_;    // since the last pass
   std::optional<std::string> first_;  // the first entry after the last pass
+  const std::vector<std::string>* prepared_entries_ = nullptr;
+  const std::vector<char>* answered_ = nullptr;
   bool pruned_ = false;
   int exists_queries_ = 0;
 };
@@ -62,6 +76,7 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 // accepted path the list does not hold yet is added, and a pruning pass follows
 // every item, accepted or not.
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const Pruning& pruning, picture::ExtraFormats extra = {});
+               const Pruning& pruning, picture::ExtraFormats extra = {},
+               AddingSession::Prepared* prepared = nullptr);
 
 }  // namespace listops

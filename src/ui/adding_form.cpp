@@ -81,7 +81,10 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
   FolderWalk& walk = *walk_;
   walk.status = status_;
   walk.walks = walks;
-  if (long_list) walk.listed = ListBox1.ToVector();
+  if (long_list) {
+    walk.listed = ListBox1.Items();
+    walk.generation = ListBox1.Generation();
+  }
   walk.thread = std::thread([&walk, paths = std::move(paths), walks, formats = extras_.formats,
                              walked = config_.walked, base = entry_base_, window = Handle()] {
     std::atomic<size_t> seen{0};
@@ -106,12 +109,15 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
     }
     // Asked as EntryThere asks; not cut short by Escape, so that the pass
     // never falls back to asking on the window's thread.
-    const std::vector<char> answers = listops::AskAll(
-        walk.listed, 0, [&base](const std::string& entry) { return EntryThereIn(entry, base); },
-        &walk.checked, &walk.closing);
-    walk.there.reserve(walk.listed.size());
-    for (size_t i = 0; i < answers.size(); ++i)
-      if (answers[i] != listops::kUnasked) walk.there.emplace(walk.listed[i], answers[i] == 1);
+    if (!walk.listed.empty()) {
+      auto there = [&base](const std::string& entry) { return EntryThereIn(entry, base); };
+      walk.answers = listops::AskAll(walk.listed, 0, there, &walk.checked, &walk.closing);
+      walk.keys = listops::AddingSession::KeysOf(walk.listed);
+      const std::vector<char> dropped =
+          listops::AskAll(walk.items, 0, there, nullptr, &walk.closing);
+      for (size_t i = 0; i < dropped.size(); ++i)
+        if (dropped[i] != listops::kUnasked) walk.there.emplace(walk.items[i], dropped[i] == 1);
+    }
     PostMessageW(window, kWalkDone, 0, 0);
   });
   SetTimer(Handle(), kWalkTimer, 250, nullptr);
@@ -149,7 +155,7 @@ void TForm1::WalkDone() {
   if (walk_->thread.joinable()) walk_->thread.join();
   const std::unique_ptr<FolderWalk> done = std::move(walk_);
   ShowStatus(done->status);
-  AddDropped(done->items, &done->there);
+  AddDropped(done->items, done.get());
   if (!waiting_drops_.empty()) {
     auto [next, walk] = std::move(waiting_drops_.front());
     waiting_drops_.erase(waiting_drops_.begin());
@@ -158,17 +164,27 @@ void TForm1::WalkDone() {
   ResumeAfterWalk();
 }
 
-void TForm1::AddDropped(const std::vector<std::string>& items,
-                        const std::unordered_map<std::string, bool>* there) {
+void TForm1::AddDropped(const std::vector<std::string>& items, FolderWalk* walk) {
   listops::Pruning pruning = PruningRule();
-  if (there && !there->empty()) {
-    // An entry listed since the checks (or a dropped one) is asked now.
-    pruning.exists = [there, asked = std::move(pruning.exists)](const std::string& entry) {
-      const auto it = there->find(entry);
-      return it != there->end() ? it->second : asked(entry);
+  std::optional<listops::AddingSession::Prepared> prepared;
+  if (walk && !walk->listed.empty()) {
+    if (ListBox1.Generation() == walk->generation) {
+      prepared = {&walk->listed, &walk->answers, std::move(walk->keys)};
+    } else {
+      // The list changed meanwhile: the answers are found by the entry.
+      for (size_t i = 0; i < walk->listed.size(); ++i)
+        if (walk->answers[i] != listops::kUnasked)
+          walk->there.emplace(walk->listed[i], walk->answers[i] == 1);
+    }
+    // What was not asked beside the window (listed since) is asked now.
+    pruning.exists = [&there = walk->there,
+                      asked = std::move(pruning.exists)](const std::string& entry) {
+      const auto it = there.find(entry);
+      return it != there.end() ? it->second : asked(entry);
     };
   }
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; }, pruning, extras_.formats);
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, pruning, extras_.formats,
+      prepared ? &*prepared : nullptr);
 }

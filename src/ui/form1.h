@@ -310,9 +310,9 @@ class TForm1 : public Window {
   void PruneWatched();
   void WatchPruned();
   void EndWatchPrune();
-  // `there`: what the entries' checks already answered.
-  void AddDropped(const std::vector<std::string>& items,
-                  const std::unordered_map<std::string, bool>* there = nullptr);
+  // With `walk`, what was asked beside the window for a long list.
+  struct FolderWalk;
+  void AddDropped(const std::vector<std::string>& items, FolderWalk* walk = nullptr);
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
   // What the monitors show where more than one picture or one spanning them
@@ -373,9 +373,14 @@ class TForm1 : public Window {
     std::vector<std::string> items;    // what was found, as a drop takes it, in order
     std::string status;                // the status line before the walk, given back after
     bool walks = false;                // folders are walked (else only checks run)
-    // The list's entries when the drop came, and whether each one's file is
-    // there, as the pruning pass asks (empty where the list was short).
+    // The list's entries when the drop came (none where the list was short),
+    // its generation then, and as the pruning pass and the adding session
+    // ask: whether each one's file is there, and their keys; whether each
+    // dropped file is there.
     std::vector<std::string> listed;
+    unsigned generation = 0;
+    std::vector<char> answers;
+    std::unordered_multiset<std::string> keys;
     std::unordered_map<std::string, bool> there;
     std::atomic<size_t> checked{0};
   };

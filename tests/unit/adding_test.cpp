@@ -151,9 +151,26 @@ TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
     for (int i = static_cast<int>(rng() % 10); i > 0; --i) drop.push_back(random_path());
     bool sorted = rng() % 2;
     VectorStringList fast = MakeList(list, sorted), plain = MakeList(list, sorted);
+    VectorStringList prepared = MakeList(list, sorted), cleaned = MakeList(list, sorted),
+                     answered = MakeList(list, sorted);
     FastDrop(fast, drop, exists);
     PlainDrop(plain, drop, exists);
     ASSERT_EQ(fast.ToVector(), plain.ToVector()) << "round " << round;
+    // The same with the list's files asked beforehand, as a long list's drop
+    // asks them beside the window.
+    const Strings before = prepared.ToVector();
+    const std::vector<char> answers = listops::AskAll(before, 0, exists.exists);
+    listops::AddingSession::Prepared ahead{&before, &answers,
+                                           listops::AddingSession::KeysOf(before)};
+    listops::DropFiles(
+        prepared, static_cast<int>(drop.size()),
+        [&](int i) { return drop[static_cast<size_t>(i)]; }, exists, {}, &ahead);
+    ASSERT_EQ(prepared.ToVector(), plain.ToVector()) << "round " << round;
+    // And the pruning pass alone, its files asked at once beforehand.
+    listops::CleanList(cleaned, exists);
+    const std::vector<char> asked = listops::AskAll(answered.ToVector(), 1, exists.exists);
+    listops::CleanList(answered, exists, &asked);
+    ASSERT_EQ(answered.ToVector(), cleaned.ToVector()) << "round " << round;
   }
 }
 
