@@ -58,16 +58,6 @@ std::string Bitmap(int w, int h) {
   return f;
 }
 
-HWND MainWindow(DWORD pid) {
-  for (HWND h = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); h;
-       h = FindWindowExW(nullptr, h, L"TForm1", nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    if (owner == pid) return h;
-  }
-  return nullptr;
-}
-
 // The private bytes of a process, sampled every millisecond; Wine keeps no peak.
 class PeakWatch {
  public:
@@ -151,7 +141,7 @@ bool RunProgram(const std::string& exe, const std::string& dir, int n, int col,
                         &pi))
       return;
     for (int i = 0; i < 60000 && !(w && IsWindowVisible(w)); ++i) {
-      w = MainWindow(pi.dwProcessId);
+      w = testutil::WindowOf(pi.dwProcessId);
       if (!(w && IsWindowVisible(w))) Sleep(1);
     }
   });

@@ -27,16 +27,6 @@ double Ms() {
   return testutil::Seconds() * 1e3;
 }
 
-HWND MainWindow(DWORD pid) {
-  for (HWND h = FindWindowExW(nullptr, nullptr, L"TForm1", nullptr); h;
-       h = FindWindowExW(nullptr, h, L"TForm1", nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    if (owner == pid) return h;
-  }
-  return nullptr;
-}
-
 size_t Bytes(HANDLE process) {
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
@@ -135,7 +125,7 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
   {
     Watch watch(pi.hProcess);
     while (!(w && IsWindowVisible(w)) && Ms() - start < 120000) {
-      w = MainWindow(pi.dwProcessId);
+      w = testutil::WindowOf(pi.dwProcessId);
       if (!(w && IsWindowVisible(w))) Sleep(1);
     }
     if (!w) return false;

@@ -155,10 +155,14 @@ BOOL CALLBACK FindProc(HWND h, LPARAM lp) {
 }
 }  // namespace
 
-HWND Program::Window(const wchar_t* cls) const {
-  FindCtx ctx{pi_.dwProcessId, cls, nullptr};
+HWND WindowOf(DWORD pid, const wchar_t* cls) {
+  FindCtx ctx{pid, cls, nullptr};
   EnumWindows(FindProc, reinterpret_cast<LPARAM>(&ctx));
   return ctx.found;
+}
+
+HWND Program::Window(const wchar_t* cls) const {
+  return WindowOf(pi_.dwProcessId, cls);
 }
 
 std::string ArtifactPath(const std::string& name) {

@@ -77,6 +77,9 @@ class PeakWatch {
 // A Unix path from the environment as Wine's drive Z: sees it; "" when unset.
 std::string EnvPath(const char* name);
 
+// The top-level window of the class that process `pid` made, or null.
+HWND WindowOf(DWORD pid, const wchar_t* cls = L"TForm1");
+
 class Program {
  public:
   // Starts `exe` with `args`; waits until its message loop idles.
