@@ -27,3 +27,7 @@ wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/applier_timing.exe" \
 # centred and filled, beside the system's set of a ready bitmap.
 wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/next_timing.exe" \
   "Z:$BUILD/win64/veldmuro.exe" 2>/dev/null
+# The real program with a photo library's worth of entries (100,000): start-up,
+# drops, close and a watched folder's deletions, beside the bare calls.
+wine explorer /desktop=shell,1024x768 "$BUILD/win64/bench/scale_timing.exe" \
+  "Z:$BUILD/win64/veldmuro.exe" 2>/dev/null
