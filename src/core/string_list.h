@@ -17,6 +17,10 @@ class StringList {
   virtual void Clear() = 0;
   // Replaces every entry by those given: clear, then add each in order.
   virtual void Assign(const std::vector<std::string>& items);
+  // Adds each in order, as Add would one after another.
+  virtual void AddAll(const std::vector<std::string>& items) {
+    for (const auto& s : items) Add(s);
+  }
   // Bracket a run of changes, nested or not: a list shown on screen (the list
   // control) then updates its scroll bars and repaints once, at the end, instead
   // of at every change, which costs far more than the change itself.

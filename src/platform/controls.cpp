@@ -182,11 +182,19 @@ void ListBox::AddRaw(const std::string& s, int at, std::string key) {
 // instead of two conversions and a comparison call per pair.
 static std::string SortKey(const std::string& s) {
   const std::wstring w = WidePath(s);
-  const int n = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
-                             static_cast<int>(w.size()), nullptr, 0);
-  std::string key(static_cast<size_t>(n), '\0');
-  LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
-               static_cast<int>(w.size()), reinterpret_cast<LPWSTR>(key.data()), n);
+  auto map = [&w](void* to, int bytes) {
+    return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
+                        static_cast<int>(w.size()), static_cast<LPWSTR>(to), bytes);
+  };
+  // One call where the key fits a buffer of a few bytes a character (nearly
+  // always), else asked for its size first; a whole list's keys are made at
+  // start-up.
+  thread_local std::vector<char> buffer;
+  buffer.resize(std::max<size_t>(buffer.size(), w.size() * 8 + 64));
+  if (const int n = map(buffer.data(), static_cast<int>(buffer.size())); n > 0)
+    return std::string(buffer.data(), static_cast<size_t>(n));
+  std::string key(static_cast<size_t>(std::max(map(nullptr, 0), 0)), '\0');
+  map(key.data(), static_cast<int>(key.size()));
   return key;
 }
 
@@ -248,6 +256,13 @@ void ListBox::Assign(const std::vector<std::string>& items) {
   } else {
     for (const auto& s : items) AddRaw(s, -1);
   }
+}
+
+void ListBox::AddAll(const std::vector<std::string>& items) {
+  // Each after the equal ones before it, as one Add after another puts it.
+  if (Count() == 0) return Assign(items);
+  ListUpdate update(*this);
+  for (const auto& s : items) Add(s);
 }
 
 void ListBox::BeginUpdate() {

@@ -80,6 +80,8 @@ class ListBox : public Control, public WallpaperStrings {
   void Delete(int i) override;
   void Clear() override;
   void Assign(const std::vector<std::string>& items) override;
+  // Into an empty sorted list, the order found once for all of them.
+  void AddAll(const std::vector<std::string>& items) override;
   int ItemIndex() const override;
   void SetItemIndex(int i) override;
   bool Selected(int i) const override;

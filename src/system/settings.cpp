@@ -37,19 +37,28 @@ void SaveListToIni(const std::string& section, const StringList& list,
 void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntries* unicode) {
   ListUpdate update(list);
   std::string held;
-  // Every numbered key, whatever gaps a hand edit left: stopping at the first
-  // one would lose the rest at the next save, which numbers the list anew.
-  for (const std::string& key : IniFile->NumberedKeys(section)) {
-    const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
-    // A device's name (NUL.bmp) is no picture, and opening it would open the device.
-    if (!value || paths::NamesDevice(*value)) continue;
-    if (!value->empty()) list.Add(*value);
-    if (!unicode || held.empty()) continue;
-    if (value->empty())
-      unicode->unnamed.push_back(held);
-    else
-      unicode->named.emplace(*value, held);
+  // Added together, so that a sorted list orders them once; what was read
+  // before a failure is added all the same.
+  std::vector<std::string> entries;
+  try {
+    // Every numbered key, whatever gaps a hand edit left: stopping at the first
+    // one would lose the rest at the next save, which numbers the list anew.
+    for (const std::string& key : IniFile->NumberedKeys(section)) {
+      const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
+      // A device's name (NUL.bmp) is no picture, and opening it would open the device.
+      if (!value || paths::NamesDevice(*value)) continue;
+      if (!value->empty()) entries.push_back(*value);
+      if (!unicode || held.empty()) continue;
+      if (value->empty())
+        unicode->unnamed.push_back(held);
+      else
+        unicode->named.emplace(*value, held);
+    }
+  } catch (...) {
+    list.AddAll(entries);
+    throw;
   }
+  list.AddAll(entries);
 }
 
 std::wstring SettingsPathFor(const std::wstring& exe_path) {

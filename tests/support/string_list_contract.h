@@ -71,6 +71,13 @@ TYPED_TEST_P(StringListContract, ASortedListOrdersWithoutCaseAndPlacesNewEntries
   l.Add("B2");
   l.Add("г");
   EXPECT_EQ(this->Items(), (std::vector<std::string>{"A", "b", "B2", "c", "а", "Б", "в", "г"}));
+  // Added together, into the emptied list and then onto it: as one Add after
+  // another, equal ones as they came.
+  l.Clear();
+  l.AddAll({"c", "B", "A", "b", "а"});
+  EXPECT_EQ(this->Items(), (std::vector<std::string>{"A", "B", "b", "c", "а"}));
+  l.AddAll({"b2", "0"});
+  EXPECT_EQ(this->Items(), (std::vector<std::string>{"0", "A", "B", "b", "b2", "c", "а"}));
   l.SetSorted(false);
   l.Add("0");
   EXPECT_EQ(l.Get(l.Count() - 1), "0");  // unsorted again: at the end
