@@ -34,11 +34,13 @@ void SaveListToIni(const std::string& section, const StringList& list,
                           unicode.unnamed[k]);
 }
 
-void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntries* unicode) {
+void LoadListFromIni(const std::string& section, WallpaperStrings& list, UnicodeEntries* unicode) {
   ListUpdate update(list);
   std::string held;
-  // Added together, so that a sorted list orders them once; what was read
-  // before a failure is added all the same.
+  // A sorted list takes them together and orders them once (one by one, a
+  // file saved in another order would move the rest of the list for each);
+  // what was read before a failure is added all the same.
+  const bool together = list.Sorted();
   std::vector<std::string> entries;
   try {
     // Every numbered key, whatever gaps a hand edit left: stopping at the first
@@ -47,7 +49,12 @@ void LoadListFromIni(const std::string& section, StringList& list, UnicodeEntrie
       const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
       // A device's name (NUL.bmp) is no picture, and opening it would open the device.
       if (!value || paths::NamesDevice(*value)) continue;
-      if (!value->empty()) entries.push_back(*value);
+      if (!value->empty()) {
+        if (together)
+          entries.push_back(*value);
+        else
+          list.Add(*value);
+      }
       if (!unicode || held.empty()) continue;
       if (value->empty())
         unicode->unnamed.push_back(held);

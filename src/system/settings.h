@@ -39,7 +39,7 @@ void SaveListToIni(const std::string& section, const StringList& list,
 // Appends the values of the section's numbered keys in the order of their
 // numbers, skipping empty ones, noting in `unicode` what the code page could
 // not hold.
-void LoadListFromIni(const std::string& section, StringList& list,
+void LoadListFromIni(const std::string& section, WallpaperStrings& list,
                      UnicodeEntries* unicode = nullptr);
 
 // The additions' options from the settings file's [Extras] section, read apart
