@@ -32,9 +32,11 @@ struct Pruning {
   bool Keeps(const std::string& entry, char asked = kUnasked) const;
 };
 
-// The answers of `exists` for entries[first..], asked on as many threads as
-// the computer has cores (at most 8), since each mostly waits on the file
-// system: 1 there, 0 not, kUnasked before `first` or once `stop` is set.
+// The answers of `exists` for entries[first..], asked on two threads where
+// the computer has two cores, since each mostly waits on the file system
+// (more threads came slower under Wine, where the questions' small
+// allocations meet on the heap's lock): 1 there, 0 not, kUnasked before
+// `first` or once `stop` is set.
 // `asked` counts them as they come. `exists` must be safe to call at once from
 // several threads.
 std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,

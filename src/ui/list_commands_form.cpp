@@ -26,7 +26,7 @@ listops::Pruning TForm1::PruningRule() const {
 }
 
 void TForm1::CleanList() {
-  // Every file asked for at once, on all cores, and the pass takes the answers.
+  // Every file asked for at once, two at a time, and the pass takes the answers.
   const listops::Pruning pruning = PruningRule();
   const std::vector<char> answered = listops::AskAll(ListBox1.Items(), 1, pruning.exists);
   listops::CleanList(ListBox1, pruning, &answered);
