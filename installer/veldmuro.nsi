@@ -1,7 +1,8 @@
 ﻿; The per-user installer of the release: no administrator, into the user's own
 ; programs folder, where the program can write its settings file beside itself.
 ; scripts/package.sh builds it:
-;   makensis -DVERSION=x.y.z -DSTAGE=<files> -DICON=<app.ico> -DOUTFILE=<setup.exe>
+;   makensis -DVERSION=x.y.z -DSTAGE=<files> -DICON=<app.ico> -DLICENCE_PAGE=<text>
+;     -DOUTFILE=<setup.exe>
 Unicode true
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -9,8 +10,8 @@ Unicode true
 !include "WinMessages.nsh"
 !include "Sections.nsh"
 
-!ifndef VERSION | STAGE | ICON | OUTFILE
-  !error "VERSION, STAGE, ICON and OUTFILE must be defined"
+!ifndef VERSION | STAGE | ICON | LICENCE_PAGE | OUTFILE
+  !error "VERSION, STAGE, ICON, LICENCE_PAGE and OUTFILE must be defined"
 !endif
 
 !define APP "Veldmuro"
@@ -27,6 +28,8 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
 SetCompressor /SOLID lzma
+; Laid out for the screen's own DPI, sharp at 144 as at 96.
+ManifestDPIAware true
 BrandingText "${APP} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -47,8 +50,12 @@ Var FinishText
 ; one cannot start, so the page says so instead of offering to start it.
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 
+!define MUI_WELCOMEPAGE_TEXT "Программа установит ${APP} ${VERSION} для вас: в папку ваших программ, без прав администратора.$\r$\n$\r$\nЕсли ${APP} уже работает из этой папки, установка закроет его, сохранив список, и запустит снова.$\r$\n$\r$\nНажмите кнопку $\"Далее$\" для продолжения."
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
+; The description below the list, so that the list has the page's whole width
+; for its captions.
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow

@@ -12,7 +12,7 @@ PKGS=(
   libgtest-dev googletest libbenchmark-dev libjpeg-dev libgif-dev libpng-dev libwebp-dev libheif-dev
   libheif-examples libavif-bin
   clang libclang-rt-14-dev
-  file nsis
+  file nsis faketime
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Makes the release of the i686 program in build/dist: a portable archive and a
-# per-user installer, both named with the project's version.
+# per-user installer, both named with the project's version, their SHA256SUMS,
+# and the manifests winget and Scoop install them from (dist/packaging).
+# Every build of one commit gives the same bytes: the time in them is the
+# commit's (scripts/source-date.sh).
 # Usage: package.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VELD_BUILD:-$ROOT/build}
 DIST="$BUILD/dist"
-STAGE="$DIST/stage"
+WORK="$BUILD/release"
+STAGE="$WORK/stage"
 start=$(date +%s)
 
 "$ROOT/scripts/deps.sh"
 VERSION=$("$ROOT/scripts/version.sh")
+export SOURCE_DATE_EPOCH=$("$ROOT/scripts/source-date.sh")
+# Where the release's files are published, for the manifests.
+RELEASE_URL=${VELD_RELEASE_URL:-$("$ROOT/scripts/version.sh" --homepage)/releases/download/v$VERSION}
 
 # The release program: the i686 build the 32-bit suites test.
 "$ROOT/scripts/thirdparty.sh" "$BUILD" i686
@@ -21,8 +28,8 @@ cmake --build "$BUILD/win32" --target veldmuro >/dev/null
 
 # What both carry: the program, the guide in Russian, the licences. Texts get
 # Windows line ends; the guide a UTF-8 byte-order mark, so Notepad reads it.
-rm -rf "$DIST"
-mkdir -p "$STAGE/licenses"
+rm -rf "$DIST" "$WORK"
+mkdir -p "$DIST" "$STAGE/licenses"
 crlf() { sed 's/\r$//; s/$/\r/' "$@"; }
 cp "$BUILD/win32/veldmuro.exe" "$STAGE/"
 { printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$VERSION/g" "$ROOT/installer/ЧИТАЙМЕНЯ.txt" | crlf; } \
@@ -57,20 +64,39 @@ done
 # The MinGW-w64 runtime linked in (start-up code, winpthreads).
 crlf /usr/share/doc/mingw-w64-common/copyright >"$STAGE/licenses/mingw-w64.txt"
 
-# The archive: one folder, names in UTF-8 (flagged so), today's dates.
-python3 - "$STAGE" "$DIST/Veldmuro-$VERSION-portable.zip" <<'PY'
-import os, sys, zipfile
-stage, out = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    for folder, dirs, files in os.walk(stage):
-        dirs.sort()
-        for name in sorted(files):
-            path = os.path.join(folder, name)
-            z.write(path, "Veldmuro/" + os.path.relpath(path, stage))
+# Every file carries the commit's time, which the installer stores and sets.
+find "$STAGE" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+# The licence page of the installer: a few Russian lines of what the licence
+# allows, above the English text that binds.
+{ printf '\xEF\xBB\xBF'; crlf "$ROOT/installer/licence-ru.txt" "$ROOT/LICENSE"; } >"$WORK/licence-page.txt"
+
+ZIP="Veldmuro-$VERSION-portable.zip"
+SETUP="Veldmuro-$VERSION-setup.exe"
+# The archive: one folder, names in UTF-8 (flagged so), in one order, each
+# entry with the commit's time and plain attributes.
+python3 - "$STAGE" "$DIST/$ZIP" "$SOURCE_DATE_EPOCH" <<'PY'
+import os, sys, time, zipfile
+stage, out, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
+names = sorted(os.path.relpath(os.path.join(folder, f), stage).replace(os.sep, "/")
+               for folder, _, files in os.walk(stage) for f in files)
+with zipfile.ZipFile(out, "w") as z:
+    for name in names:
+        entry = zipfile.ZipInfo("Veldmuro/" + name, time.gmtime(max(epoch, 315532800))[:6])
+        entry.create_system = 3  # a plain file, readable by everyone
+        entry.external_attr = 0o100644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(stage, name), "rb") as f:
+            z.writestr(entry, f.read(), compresslevel=9)
 PY
 
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DICON="$ROOT/res/app.ico" \
-  -DOUTFILE="$DIST/Veldmuro-$VERSION-setup.exe" "$ROOT/installer/veldmuro.nsi"
+  -DLICENCE_PAGE="$WORK/licence-page.txt" -DOUTFILE="$DIST/$SETUP" "$ROOT/installer/veldmuro.nsi"
+
+# What a download is checked against, in the form `sha256sum -c` reads.
+(cd "$DIST" && sha256sum "$ZIP" "$SETUP" >SHA256SUMS)
+python3 "$ROOT/scripts/manifests.py" --version "$VERSION" --dist "$DIST" --url "$RELEASE_URL" \
+  --homepage "$("$ROOT/scripts/version.sh" --homepage)" --date "$SOURCE_DATE_EPOCH"
 
 echo "== release $VERSION in $DIST ($(($(date +%s) - start)) s)"
-ls -l "$DIST"/*.zip "$DIST"/*.exe
+(cd "$DIST" && ls -l "$ZIP" "$SETUP" SHA256SUMS && find packaging -type f | sort)

@@ -44,8 +44,10 @@ wineserver -k 2>/dev/null || true
 # The 32-bit release, under Wine's 32-bit half.
 "$ROOT/scripts/test32.sh"
 
-# The release as a user gets it: the archive and the installer.
+# The release as a user gets it: the archive and the installer, the same
+# bytes when built again elsewhere, their checksums and manifests.
 "$ROOT/scripts/package.sh"
+"$ROOT/scripts/test-reproducible.sh"
 "$ROOT/scripts/test-release.sh"
 
 for bmp in "$BUILD"/artifacts/*.bmp; do

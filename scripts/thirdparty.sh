@@ -43,6 +43,10 @@ if [ ! -f "$KEPT/.key" ]; then
   mkdir -p "$PREFIX/include" "$PREFIX/lib"
   CC=$ARCH-w64-mingw32-gcc-posix
   AR=$ARCH-w64-mingw32-ar
+  # Neither the cache's folder nor this build's reaches the objects, so that a
+  # program linked with them is the same from any machine's cache.
+  MAPS="-ffile-prefix-map=$SRC=/src -ffile-prefix-map=$WORK=/build"
+  export CFLAGS="$MAPS" CXXFLAGS="$MAPS"
 
   cmake -S "$(src_of libjpeg-turbo)" -B "$WORK/jpeg" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
@@ -71,7 +75,7 @@ if [ ! -f "$KEPT/.key" ]; then
     mkdir -p "$dir"
     for f in "$@"; do
       [ -f "$src/$f.c" ] || continue
-      $CC -O2 $flags -c "$src/$f.c" -I"$src" -I"$PREFIX/include" -o "$dir/$f.o"
+      $CC -O2 $MAPS $flags -c "$src/$f.c" -I"$src" -I"$PREFIX/include" -o "$dir/$f.o"
       objs+=("$dir/$f.o")
     done
     $AR rcs "$PREFIX/lib/lib$name.a" "${objs[@]}"
@@ -110,6 +114,8 @@ system = 'windows'
 cpu_family = '$([ "$ARCH" = i686 ] && echo x86 || echo x86_64)'
 cpu = '$ARCH'
 endian = 'little'
+[built-in options]
+c_args = ['-ffile-prefix-map=$SRC=/src', '-ffile-prefix-map=$WORK=/build']
 EOF
   meson setup "$WORK/dav1d" "$(src_of dav1d)" --cross-file "$WORK/cross.meson" \
     --prefix "$PREFIX" --libdir lib --buildtype release --default-library static \
@@ -126,7 +132,7 @@ EOF
     -DWITH_LIBDE265_PLUGIN=OFF -DWITH_DAV1D_PLUGIN=OFF -DWITH_GDK_PIXBUF=OFF \
     -DLIBDE265_INCLUDE_DIR="$PREFIX/include" -DLIBDE265_LIBRARY="$PREFIX/lib/libde265.a" \
     -DDAV1D_INCLUDE_DIR="$PREFIX/include" -DDAV1D_LIBRARY="$PREFIX/lib/libdav1d.a" \
-    -DCMAKE_CXX_FLAGS="-DLIBDE265_STATIC_BUILD" >/dev/null
+    -DCMAKE_CXX_FLAGS="$MAPS -DLIBDE265_STATIC_BUILD" >/dev/null
   cmake --build "$WORK/heif" --target install >/dev/null
 
   echo "$KEY" >"$PREFIX/.key"
