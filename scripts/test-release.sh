@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The release under test (scripts/package.sh makes it): the portable archive's
-# contents, and the installer run as a user runs it, in a fresh Wine prefix, by
+# contents, the checksums and package managers' manifests beside it, and the
+# installer run as a user runs it, in a fresh Wine prefix, by
 # the i686 end-to-end suite ReleaseE2E: silent install, the installed program
 # started and applying a picture, an upgrade under a running copy, a silent
 # uninstall. Needs the i686 test build (scripts/test32.sh makes it).
@@ -31,6 +32,9 @@ with zipfile.ZipFile(archive) as z:
         sys.exit("the guide is not finished UTF-8 text")
 print("archive: %d files, the program is the tested build" % len(got))
 PY
+
+echo "== checksums and manifests"
+python3 "$ROOT/tests/release/packaging_check.py" "$DIST" "$VERSION"
 
 echo "== installer in a fresh prefix"
 export WINEPREFIX="$BUILD/wineprefix-release"
