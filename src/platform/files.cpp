@@ -368,6 +368,30 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
   return MoveFileExW(n.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// How many names (hard links) the file has; 1 where it cannot be asked.
+DWORD NamesOf(const std::wstring& path) {
+  ScopedHandle h(CreateFileW(SystemForm(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  return h && GetFileInformationByHandle(h.Get(), &info) ? info.nNumberOfLinks : 1;
+}
+
+// Writes `data` over the file's own bytes; false where any step fails.
+bool WriteInPlace(const std::wstring& path, std::string_view data) {
+  ScopedHandle f(CreateFileW(SystemForm(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
+    DWORD put = 0;
+    if (!WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr) || put != chunk) return false;
+    done += put;
+  }
+  return SetEndOfFile(f.Get()) && FlushFileBuffers(f.Get());
+}
+
 }  // namespace
 
 void ReplaceWith(const std::string& path, std::string_view data) {
@@ -397,6 +421,15 @@ void ReplaceWith(const std::wstring& path, std::string_view data) {
   if (err) {
     DeleteFileW(SystemForm(temp).c_str());
     throw WriteError("Stream write error", SystemErrorText(err), err);
+  }
+  // A rename would leave the other names with the old text (and a package
+  // manager would hand that to the next version). Written in place with the
+  // whole new text already safe beside it; should that fail halfway, the
+  // rename below still puts a whole file under this name.
+  if (NamesOf(target) > 1 && WriteInPlace(target, data)) {
+    DeleteFileW(SystemForm(temp).c_str());
+    RemoveLeftovers(target);
+    return;
   }
   if (!PutInPlace(temp, target)) {
     err = GetLastError();

@@ -94,7 +94,10 @@ std::string ReadAll(const std::wstring& path);
 // place in one step, so a failure or a kill at any moment leaves either the old file
 // or the new one whole, and no other file is touched. A replaced file keeps its
 // attributes; a read-only one is refused, as writing it in place would be. Throws FileCreateError
-// or WriteError; the target is then unchanged.
+// or WriteError; the target is then unchanged. A file of several names (hard links: a
+// package manager keeps a settings file across versions so) is written in place once
+// the whole new text is safe beside it, so that every name sees it; where that fails,
+// the new text takes this name's place as above.
 void ReplaceWith(const std::string& path, std::string_view data);
 void ReplaceWith(const std::wstring& path, std::string_view data);
 

@@ -83,6 +83,27 @@ TEST(SafeSave, AReplacedFileKeepsItsAttributes) {
   EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
+TEST(SafeSave, AFileOfSeveralNamesIsWrittenThroughEveryName) {
+  // As a package manager keeps a settings file for the next version: the
+  // file in the program's folder is a second name of the kept one.
+  testutil::TempDir dir;
+  ASSERT_TRUE(CreateDirectoryA((dir / "kept").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dir / "app").c_str(), nullptr));
+  const std::string kept = dir / "kept\\veldmuro.ini", target = dir / "app\\veldmuro.ini";
+  testutil::WriteBytes(kept, "[OPTIONS]\r\na longer text than the one saved after it\r\n");
+  ASSERT_TRUE(CreateHardLinkA(target.c_str(), kept.c_str(), nullptr));
+  // A short text after a longer one, and one past the writes' 1 MB chunks.
+  for (const std::string& text :
+       {std::string("[FileList]\r\n0=a.bmp\r\n"), std::string((3 << 20) + 5, 'x')}) {
+    SCOPED_TRACE(text.size());
+    files::ReplaceWith(target, text);
+    EXPECT_TRUE(testutil::ReadBytes(kept) == text) << "the other name sees the old text";
+    const auto listing = Listing(dir / "app");
+    ASSERT_EQ(listing.size(), 1u) << "no leftovers";
+    EXPECT_TRUE(listing.count("veldmuro.ini") && listing.at("veldmuro.ini") == text);
+  }
+}
+
 TEST(SafeSave, AFailureLeavesEveryFileAsItWas) {
   struct Case {
     const char* what;
