@@ -40,6 +40,9 @@ Var OtherCopy
 Var FinishText
 
 !define MUI_ICON "${ICON}"
+; The components' description below their list, so that the list has the
+; page's whole width for its captions (beside it, it scrolls sideways).
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION StartInstalled
@@ -53,9 +56,6 @@ Var FinishText
 !define MUI_WELCOMEPAGE_TEXT "Программа установит ${APP} ${VERSION} для вас: в папку ваших программ, без прав администратора.$\r$\n$\r$\nЕсли ${APP} уже работает из этой папки, установка закроет его, сохранив список, и запустит снова.$\r$\n$\r$\nНажмите кнопку $\"Далее$\" для продолжения."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
-; The description below the list, so that the list has the page's whole width
-; for its captions.
-!define MUI_COMPONENTSPAGE_SMALLDESC
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow

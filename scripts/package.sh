@@ -68,8 +68,13 @@ crlf /usr/share/doc/mingw-w64-common/copyright >"$STAGE/licenses/mingw-w64.txt"
 find "$STAGE" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 # The licence page of the installer: a few Russian lines of what the licence
-# allows, above the English text that binds.
-{ printf '\xEF\xBB\xBF'; crlf "$ROOT/installer/licence-ru.txt" "$ROOT/LICENSE"; } >"$WORK/licence-page.txt"
+# allows, above the English text that binds; each paragraph one line, for the
+# page to wrap at its own width.
+{
+  printf '\xEF\xBB\xBF'
+  cat "$ROOT/installer/licence-ru.txt" "$ROOT/LICENSE" |
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } { gsub(/\n/, " "); print }' | crlf
+} >"$WORK/licence-page.txt"
 
 ZIP="Veldmuro-$VERSION-portable.zip"
 SETUP="Veldmuro-$VERSION-setup.exe"

@@ -4,7 +4,8 @@
 # installer run as a user runs it, in a fresh Wine prefix, by
 # the i686 end-to-end suite ReleaseE2E: silent install, the installed program
 # started and applying a picture, an upgrade under a running copy, a silent
-# uninstall. Needs the i686 test build (scripts/test32.sh makes it).
+# uninstall, every page of both wizards whole at 96 and 144 DPI (screenshots in
+# build/artifacts). Needs the i686 test build (scripts/test32.sh makes it).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VELD_BUILD:-$ROOT/build}
@@ -44,7 +45,10 @@ wine_prefix_ready
 unset DISPLAY
 ensure_display
 trap '[ -n "${VELD_XVFB_PID:-}" ] && kill "$VELD_XVFB_PID" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+# Its pages' screenshots, at 96 and 144 DPI, land with the suites' others.
+mkdir -p "$BUILD/artifacts"
 VELD_SETUP="$DIST/Veldmuro-$VERSION-setup.exe" VELD_PRODUCT="$PRODUCT" VELD_BUILD_ROOT="$BUILD" \
+  VELD_ARTIFACTS="$BUILD/artifacts" \
   VELD_PLANTED="$BUILD/win32/tests/e2e/planted.dll" \
   timeout 900 "$ROOT/scripts/wine-desktop-run.sh" "$BUILD/win32/tests/e2e/e2e_tests.exe" \
   --gtest_filter='ReleaseE2E.*'

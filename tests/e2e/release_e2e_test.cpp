@@ -122,6 +122,107 @@ bool HasRichEdit(HWND top) {
   return found;
 }
 
+// A window's text, read wide.
+std::wstring TextOf(HWND w) {
+  wchar_t buf[1024] = L"";
+  GetWindowTextW(w, buf, 1024);
+  return buf;
+}
+
+std::string Narrow(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+BOOL CALLBACK CollectVisible(HWND w, LPARAM out) {
+  if (IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+  return TRUE;
+}
+
+// The font a control of the wizard draws with at `dpi`, made here (a font is
+// the process's own, so the wizard's cannot be read): the dialogs' face at 8
+// points; the pages' headings bold, the first and last pages' titles bold at
+// 12.
+HFONT WizardFont(HWND control, DWORD dpi) {
+  constexpr int kHeading = 1037, kTitle = 1201;  // the pages' own control ids
+  const int id = GetDlgCtrlID(control);
+  LOGFONTW f{};
+  f.lfHeight = -MulDiv(id == kTitle ? 12 : 8, static_cast<int>(dpi), 72);
+  f.lfWeight = id == kTitle || id == kHeading ? FW_BOLD : FW_NORMAL;
+  f.lfCharSet = DEFAULT_CHARSET;
+  wcscpy(f.lfFaceName, L"MS Shell Dlg");
+  return CreateFontIndirectW(&f);
+}
+
+// What of the wizard's captions does not show whole, one line each: a static
+// or a button whose text needs more room than its control has, and a list that
+// scrolls sideways.
+std::vector<std::string> CutCaptions(HWND wizard, DWORD dpi) {
+  std::vector<HWND> all;
+  EnumChildWindows(wizard, CollectVisible, reinterpret_cast<LPARAM>(&all));
+  std::vector<std::string> cut;
+  for (HWND w : all) {
+    wchar_t cls[64] = L"";
+    GetClassNameW(w, cls, 64);
+    const LONG style = GetWindowLongW(w, GWL_STYLE);
+    const std::wstring text = TextOf(w);
+    if (_wcsicmp(cls, L"SysTreeView32") == 0) {
+      if (style & WS_HSCROLL) cut.push_back("a list scrolls sideways");
+      continue;
+    }
+    const bool is_static = _wcsicmp(cls, L"Static") == 0, is_button = _wcsicmp(cls, L"Button") == 0;
+    if (text.empty() || !(is_static || is_button)) continue;
+    const LONG kind = style & (is_static ? SS_TYPEMASK : BS_TYPEMASK);
+    if (is_static && kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT &&
+        kind != SS_LEFTNOWORDWRAP)
+      continue;  // a picture, a frame
+    if (is_button && kind == BS_GROUPBOX) continue;
+    RECT room;
+    GetClientRect(w, &room);
+    const bool box = is_button && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON;
+    if (box) room.right -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the box and its gap
+    if (is_button && !box) InflateRect(&room, -4, -2);            // the button's edge
+    UINT how = DT_CALCRECT | DT_EXPANDTABS;
+    if (is_static && kind != SS_LEFTNOWORDWRAP) how |= DT_WORDBREAK;
+    if (is_static && (style & SS_NOPREFIX)) how |= DT_NOPREFIX;
+    if (is_button && (style & BS_MULTILINE)) how |= DT_WORDBREAK;
+    HDC dc = GetDC(w);
+    HFONT font = WizardFont(w, dpi);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT need = {0, 0, room.right - room.left, 0};
+    DrawTextW(dc, text.c_str(), -1, &need, how);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(w, dc);
+    if (need.right - need.left > room.right - room.left ||
+        need.bottom - need.top > room.bottom - room.top)
+      cut.push_back("\"" + Narrow(text) + "\" (" + std::to_string(GetDlgCtrlID(w)) + ") needs " +
+                    std::to_string(need.right - need.left) + " x " +
+                    std::to_string(need.bottom - need.top) + ", has " +
+                    std::to_string(room.right - room.left) + " x " +
+                    std::to_string(room.bottom - room.top));
+  }
+  return cut;
+}
+
+// The page the wizard shows: its inner dialog.
+HWND PageOf(HWND wizard) {
+  HWND page = FindWindowExW(wizard, nullptr, L"#32770", nullptr);
+  return page && IsWindowVisible(page) ? page : nullptr;
+}
+
+// The screen's DPI for the programs started after it is set.
+void SetDpi(DWORD dpi) {
+  HKEY k;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(k, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+  RegCloseKey(k);
+}
+
 class ReleaseE2E : public ::testing::Test {
  protected:
   std::string setup = testutil::EnvPath("VELD_SETUP");
@@ -364,4 +465,84 @@ TEST_F(ReleaseE2E, LibrariesPlantedBesideTheInstallerAndTheUninstallerNeverRun) 
   planted::Forget(copy);
   planted::Forget(uninstaller);
   EXPECT_EQ(planted::Ran(marks), std::vector<std::string>{});
+}
+
+TEST_F(ReleaseE2E, EveryPageOfTheInstallerAndTheUninstallerIsWholeAt96And144Dpi) {
+  // Each page in turn, as a user clicks through it: every caption whole, and a
+  // screenshot of it. The program's instance marker held meanwhile keeps the
+  // pages that install and remove on the screen (they wait for the running
+  // copy to go) until they are seen.
+  for (const DWORD dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    SetDpi(dpi);
+    std::vector<std::string> pages;
+    auto look = [&](HWND wizard, const std::string& who) {
+      Sleep(300);  // the page's own drawing done (for the screenshot; nothing is decided)
+      RedrawWindow(wizard, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      const std::string name =
+          who + "-" + std::to_string(pages.size() + 1) + "-" + std::to_string(dpi) + "dpi";
+      for (const std::string& c : CutCaptions(wizard, dpi)) ADD_FAILURE() << name << ": " << c;
+      RECT r;
+      GetWindowRect(wizard, &r);
+      testutil::SaveScreenshot(testutil::ArtifactPath("installer-" + name + ".bmp"), r);
+      pages.push_back(name);
+    };
+    // Walks a wizard page by page, each looked at and then left with its
+    // default button, until the page that does the work: that one waits for
+    // the marker, which is let go once it is seen, and goes on to the end.
+    auto walk = [&](const std::string& who, auto find) {
+      HANDLE running = CreateMutexA(nullptr, FALSE, "VM_ONLY_ONE_COPY");
+      HWND wizard = nullptr, seen = nullptr, page = nullptr;
+      while (WaitFor([&] { return (wizard = find()) && (page = PageOf(wizard)) && page != seen; },
+                     300)) {
+        seen = page;
+        look(wizard, who);
+        if (FindWindowExW(page, nullptr, L"msctls_progress32", nullptr)) break;
+        PostMessageW(GetDlgItem(wizard, IDOK), BM_CLICK, 0, 0);
+      }
+      CloseHandle(running);
+      return wizard;
+    };
+    auto close = [](HWND wizard) { PostMessageW(GetDlgItem(wizard, IDOK), BM_CLICK, 0, 0); };
+
+    {
+      Program setup_run(setup, "");
+      HWND wizard = walk("setup", [&] { return setup_run.Window(L"#32770"); });
+      // On to the last page by itself; there nothing is started, and it ends.
+      HWND last = nullptr;
+      ASSERT_TRUE(WaitFor([&] {
+        return (last = PageOf(wizard)) &&
+               TextOf(GetDlgItem(wizard, IDOK)).find(L"Готово") != std::wstring::npos;
+      }));
+      look(wizard, "setup");
+      for (HWND b = nullptr; (b = FindWindowExW(last, b, L"Button", nullptr));)
+        SendMessageW(b, BM_SETCHECK, BST_UNCHECKED, 0);
+      close(wizard);
+      EXPECT_EQ(setup_run.WaitExit(60000), 0);
+    }
+    EXPECT_EQ(pages.size(), 5u) << "welcome, licence, components, installing, finished";
+    // It starts again the copy it saw running: ended, or the uninstaller would
+    // close it first.
+    WaitFor([&] { return Running() > 0; }, 100);
+    EndProgram();
+
+    {
+      // The uninstaller runs on from a copy of itself: its wizard is the one
+      // that shows.
+      Program uninstall_run(folder + "\\uninstall.exe", "");
+      HWND wizard = walk("uninstall", [] { return FindWindowW(L"#32770", nullptr); });
+      // Done, it waits to be closed.
+      ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(wizard, IDOK)); }));
+      look(wizard, "uninstall");
+      close(wizard);
+    }
+    EXPECT_EQ(pages.size(), 9u) << "and confirm, components, removing, removed";
+    // Its last file gone, and its window, before the next round looks for one.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return !testutil::Exists(folder + "\\uninstall.exe") && !FindWindowW(L"#32770", nullptr);
+        },
+        600));
+  }
+  SetDpi(96);
 }
