@@ -472,6 +472,9 @@ TEST_F(ReleaseE2E, EveryPageOfTheInstallerAndTheUninstallerIsWholeAt96And144Dpi)
   // screenshot of it. The program's instance marker held meanwhile keeps the
   // pages that install and remove on the screen (they wait for the running
   // copy to go) until they are seen.
+  struct PlainDpiAfter {
+    ~PlainDpiAfter() { SetDpi(96); }
+  } after;
   for (const DWORD dpi : {96u, 144u}) {
     SCOPED_TRACE(dpi);
     SetDpi(dpi);
@@ -544,5 +547,4 @@ TEST_F(ReleaseE2E, EveryPageOfTheInstallerAndTheUninstallerIsWholeAt96And144Dpi)
         },
         600));
   }
-  SetDpi(96);
 }
