@@ -1,6 +1,8 @@
 // The real program with a photo library's worth of entries (100,000 by
 // default), under Wine: start-up to the shown window (sorting off and on), a
-// drop of one file and of 20,000, and close; for each the longest the window
+// drop of one file and of 20,000, the list's commands ("Реверс", sorting off
+// and on, "Удалить" of every other entry, "Очистить", "Отмена"), and close;
+// for each the longest the window
 // went without answering (a message sent every 20 ms), the process's peak and
 // steady memory, and beside them the bare system calls the same work needs,
 // measured in this process in the same run. The pictures lie 1,000 to a
@@ -97,12 +99,51 @@ std::string SmallBitmap() {
   return f;
 }
 
+// A list command's time (until its handler has returned) and longest gap.
+struct Command {
+  double took = -1, gap = -1;
+};
+
 struct Figures {
   double startup = -1, startup_gap = -1;
   double drop1 = -1, drop1_gap = -1, drop_many = -1, drop_many_gap = -1;
+  Command sort_off, reverse, sort_on, delete_half, clear, restore;
+  int after_delete = -1, restored = -1;
   double close = -1;
   double steady_mb = -1, peak_mb = -1;
 };
+
+// Clicks a control of the program's window as the mouse would, and returns
+// once its handler has run: the click is sent from another thread, so the
+// watch's messages meet the window as busy as the user's would.
+Command Click(Watch& watch, HWND control) {
+  watch.Begin();
+  const double t0 = Ms();
+  SendMessageW(control, BM_CLICK, 0, 0);
+  Command c;
+  c.took = Ms() - t0;
+  Sleep(200);  // the answers that were owed meanwhile
+  c.gap = watch.Longest();
+  return c;
+}
+
+// The list's commands on the list as it stands, sorted: sorting off, the
+// list reversed, sorting on again, every other entry marked and deleted, the
+// list cleared, and the saved list restored.
+void Commands(Watch& watch, HWND w, Figures& f) {
+  HWND list = testutil::Control(w, "ListBox1");
+  auto count = [list] { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); };
+  f.sort_off = Click(watch, testutil::Control(w, "CheckBox2"));
+  f.reverse = Click(watch, testutil::Control(w, "Button9"));
+  f.sort_on = Click(watch, testutil::Control(w, "CheckBox2"));
+  SendMessageW(list, LB_SETSEL, FALSE, -1);
+  for (int i = 0, n = count(); i < n; i += 2) SendMessageW(list, LB_SETSEL, TRUE, i);
+  f.delete_half = Click(watch, testutil::Control(w, "Button7"));
+  f.after_delete = count();
+  f.clear = Click(watch, testutil::Control(w, "Button8"));
+  f.restore = Click(watch, testutil::Control(w, "Button10"));
+  f.restored = count();
+}
 
 // One run on the list of `n` pictures; with `sorted` the list sorts itself.
 // `fresh` holds the pictures to drop (first the single one).
@@ -134,6 +175,7 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
     HWND list = testutil::Control(w, "ListBox1");
     Sleep(1000);
     f.steady_mb = static_cast<double>(Bytes(pi.hProcess)) / 1048576.0;
+    if (sorted) Commands(watch, w, f);
     if (!sorted) {
       // A drop: done when the dropped files are listed and the pruning
       // pass has taken out the entry whose file went meanwhile.
@@ -256,6 +298,28 @@ int main(int argc, char** argv) {
     SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
   const double add = Ms() - t0;
   DestroyWindow(box);
+  // The list's commands, bare: the list filled again as a whole (what
+  // reversing and sorting come to), the keys of a sorted order made, every
+  // other entry deleted one by one, and the control emptied.
+  box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0, 200,
+                        200, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+  for (const std::wstring& p : wide)
+    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
+  t0 = Ms();
+  for (int i = 0; i < n / 2; ++i) SendMessageW(box, LB_DELETESTRING, i + 1, 0);
+  const double delete_each = Ms() - t0;
+  t0 = Ms();
+  SendMessageW(box, LB_RESETCONTENT, 0, 0);
+  const double reset = Ms() - t0;
+  DestroyWindow(box);
+  t0 = Ms();
+  for (const std::wstring& p : wide) {
+    wchar_t key[1024];
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, p.c_str(),
+                 static_cast<int>(p.size()), key, 1024);
+  }
+  const double keys = Ms() - t0;
   const std::string text = testutil::ReadBytes(dir + "\\veldmuro.ini");
   t0 = Ms();
   testutil::WriteBytes(dir + "\\written.ini", text);
@@ -270,6 +334,14 @@ int main(int argc, char** argv) {
   row("start-up, sorting on", sorted.startup, -1);
   row("drop of 1 file", unsorted.drop1, unsorted.drop1_gap);
   row("drop of 20,000 files", unsorted.drop_many, unsorted.drop_many_gap);
+  row("sorting off (a sorted list)", sorted.sort_off.took, sorted.sort_off.gap);
+  row("\"Реверс\"", sorted.reverse.took, sorted.reverse.gap);
+  row("sorting on", sorted.sort_on.took, sorted.sort_on.gap);
+  row("\"Удалить\" of every other entry", sorted.delete_half.took, sorted.delete_half.gap);
+  row("\"Очистить\"", sorted.clear.took, sorted.clear.gap);
+  row("\"Отмена\" (the saved list restored)", sorted.restore.took, sorted.restore.gap);
+  std::printf("(entries after \"Удалить\": %d; restored: %d)\n", sorted.after_delete,
+              sorted.restored);
   row("close", unsorted.close, -1);
   row("close, sorting on", sorted.close, -1);
   row("5,000 of 10,002 watched pictures deleted", watched, watched_gap);
@@ -277,6 +349,9 @@ int main(int argc, char** argv) {
   std::printf("%-44s %10.0f\n", "bare: existence of every entry", exist);
   std::printf("%-44s %10.0f\n", "bare: LB_ADDSTRING of every entry", add);
   std::printf("%-44s %10.0f\n", "bare: writing the settings file's bytes", write);
+  std::printf("%-44s %10.0f\n", "bare: sort keys of every entry", keys);
+  std::printf("%-44s %10.0f\n", "bare: LB_DELETESTRING of every other entry", delete_each);
+  std::printf("%-44s %10.0f\n", "bare: LB_RESETCONTENT of the entries left", reset);
   std::printf("memory, MiB: steady %.1f, peak %.1f (sorting on: %.1f, %.1f)\n", unsorted.steady_mb,
               unsorted.peak_mb, sorted.steady_mb, sorted.peak_mb);
   return 0;

@@ -227,6 +227,28 @@ void ListBox::Clear() {
   keys_.clear();
 }
 
+void ListBox::DeleteMarked() {
+  const LRESULT marked = SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0);
+  if (marked <= 0) return;
+  std::vector<int> at(static_cast<size_t>(marked));
+  const LRESULT got = SendMessageW(hwnd_, LB_GETSELITEMS, static_cast<WPARAM>(marked),
+                                   reinterpret_cast<LPARAM>(at.data()));
+  at.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+  std::sort(at.begin(), at.end());
+  std::vector<std::string> items = std::move(items_), keys = std::move(keys_);
+  ListUpdate update(*this);
+  Clear();
+  items_.reserve(items.size() - at.size());
+  auto next = at.begin();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (next != at.end() && static_cast<size_t>(*next) == i) {
+      ++next;
+      continue;
+    }
+    AddRaw(items[i], -1, sorted_ ? std::move(keys[i]) : std::string());
+  }
+}
+
 // `items` keyed in the order the list keeps while sorted, equal ones as they
 // came.
 static std::vector<std::pair<std::string, size_t>> ListOrder(

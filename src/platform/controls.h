@@ -79,6 +79,9 @@ class ListBox : public Control, public WallpaperStrings {
   void Add(std::string_view s) override;
   void Delete(int i) override;
   void Clear() override;
+  // Deletes every marked entry at once: the rest fill the control again, where
+  // deleting one entry after another would move all those after it each time.
+  void DeleteMarked();
   void Assign(const std::vector<std::string>& items) override;
   // Into an empty sorted list, the order found once for all of them.
   void AddAll(const std::vector<std::string>& items) override;

@@ -188,6 +188,8 @@ class TForm1 : public Window {
   void ShowWalkProgress();
   // Above this many entries a drop's pruning checks run beside the window.
   static constexpr int kCheckAside = 1000;
+  // Past this many entries "Удалить" takes the marked ones out together.
+  static constexpr int kDeleteAtOnce = 1000;
 
   // Commands from the command line, this copy's own or another copy's:
   // command_form.cpp.

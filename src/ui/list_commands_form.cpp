@@ -87,15 +87,23 @@ std::string TForm1::SelectPrev() {
 }
 
 void TForm1::Button7Click() {
-  // Waiting events run between deletions, as they always did; asking for them
-  // costs a round trip to the Wine server, far more than a deletion, so it is
-  // asked at most every few milliseconds.
-  DWORD asked = GetTickCount();
-  listops::DeleteSelected(ListBox1, [&asked] {
-    if (GetTickCount() - asked < 10) return;
-    Application::Get().ProcessMessages();
-    asked = GetTickCount();
-  });
+  if (ListBox1.Count() > kDeleteAtOnce) {
+    // One deletion after another moves the rest of a long list each time
+    // (seconds at 100,000 entries): the marked ones go together, in about
+    // the time the list takes to fill, and waiting events run after.
+    ListBox1.DeleteMarked();
+    if (ListBox1.Count() > 0) ListBox1.SetItemIndex(0);
+  } else {
+    // Waiting events run between deletions, as they always did; asking for
+    // them costs a round trip to the Wine server, far more than a deletion,
+    // so it is asked at most every few milliseconds.
+    DWORD asked = GetTickCount();
+    listops::DeleteSelected(ListBox1, [&asked] {
+      if (GetTickCount() - asked < 10) return;
+      Application::Get().ProcessMessages();
+      asked = GetTickCount();
+    });
+  }
   if (ListBox1.Count() == 0) ForgetUnlisted();  // every entry was deleted
   UpdatePreview();
 }

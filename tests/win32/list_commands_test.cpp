@@ -1,9 +1,26 @@
 // The wallpaper list's commands on the real list control.
+#include <random>
+
 #include "form_fixture.h"
+#include "list/list_routines.h"
+#include "vector_string_list.h"
 
 using ListCommands = FormTest;
 
 namespace {
+// The entries as the control itself holds them.
+std::vector<std::string> Shown(const ListBox& l) {
+  std::vector<std::string> out;
+  const int n = static_cast<int>(SendMessageW(l.Handle(), LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    std::wstring text(SendMessageW(l.Handle(), LB_GETTEXTLEN, i, 0) + 1, L'\0');
+    SendMessageW(l.Handle(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    out.push_back(std::string(text.begin(), text.end()));
+  }
+  return out;
+}
+
 std::vector<int> Marked(const ListBox& l) {
   std::vector<int> m;
   for (int i = 0; i < l.Count(); ++i)
@@ -59,6 +76,46 @@ TEST_F(ListCommands, DeleteMarkedEntries) {
   form->Button7Click();
   EXPECT_EQ(l.Count(), 0);
   EXPECT_FALSE(form->Working);
+}
+
+TEST_F(ListCommands, ALongListLosesItsMarkedEntriesAsOneDeletionAfterAnotherWould) {
+  // Past the length where "Удалить" takes the marked entries out together:
+  // random lists with duplicates and random marks, sorted and not, against
+  // the walk that deletes one after another.
+  Start("/AUTORUN");
+  ListBox& l = form->ListBox1;
+  std::mt19937 random(7);
+  for (const bool sorted : {false, true}) {
+    for (const int marked_in : {2, 3, 50}) {  // every other entry, a third, a few
+      SCOPED_TRACE(testing::Message() << "sorted " << sorted << ", 1 in " << marked_in);
+      form->CheckBox2.SetChecked(sorted);
+      std::vector<std::string> entries;
+      for (int i = 0; i < TForm1::kDeleteAtOnce + 500; ++i)
+        entries.push_back("c:\\pictures\\" + std::to_string(random() % 700) + ".jpg");
+      l.Assign(entries);
+      VectorStringList plain;
+      plain.Assign(l.Items());
+      for (int i = 0; i < l.Count(); ++i)
+        if (random() % marked_in == 0) {
+          l.SetSelected(i, true);
+          plain.SetSelected(i, true);
+        }
+      l.SetItemIndex(l.Count() - 1);
+      listops::DeleteSelected(plain, nullptr);
+      form->Button7Click();
+      EXPECT_EQ(Entries(), plain.ToVector());
+      EXPECT_EQ(Shown(l), plain.ToVector());
+      EXPECT_EQ(l.ItemIndex(), 0);
+      EXPECT_TRUE(Marked(l).empty());
+      // A sorted list still puts a new entry in its place.
+      if (sorted) {
+        l.Add("c:\\pictures\\350.5.jpg");
+        std::vector<std::string> expected = l.Items();
+        ListBox::SortLikeTheList(expected);
+        EXPECT_EQ(l.Items(), expected);
+      }
+    }
+  }
 }
 
 TEST_F(ListCommands, SortingAndReversal) {
