@@ -37,7 +37,20 @@ std::string FoldName(std::string_view s) {
 
 void IniText::Section::Index(size_t i) {
   const Line& l = lines[i];
-  if (l.is_key) first_key.try_emplace(FoldName(l.name), i);
+  if (l.is_key) first_key.try_emplace(FoldName(l.Name()), i);
+}
+
+void IniText::Line::Set(std::string_view name, std::string_view value) {
+  // Made aside: the name (or the value) may be a part of the line itself.
+  std::string made;
+  made.reserve(name.size() + 1 + value.size());
+  made.append(name).append("=").append(value);
+  raw = std::move(made);
+  name_at = 0;
+  name_size = name.size();
+  value_at = name.size() + 1;
+  value_size = value.size();
+  is_key = has_value = true;
 }
 
 IniText IniText::Parse(std::string_view bytes) {
@@ -91,17 +104,23 @@ IniText IniText::ParseText(std::string_view bytes) {
     line.end = eol;
     if (!t.empty()) {
       line.is_key = true;
+      // Where a part of the trimmed text lies in the line.
+      auto at = [&raw](std::string_view part) {
+        return static_cast<size_t>(part.data() - raw.data());
+      };
       size_t eq = t.find('=');
-      if (eq == std::string_view::npos) {
-        line.name = std::string(t);
-      } else {
-        std::string_view name = t.substr(0, eq);
+      std::string_view name = t;
+      if (eq != std::string_view::npos) {
+        name = t.substr(0, eq);
         while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
         std::string_view value = t.substr(eq + 1);
         while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
-        line.name = std::string(name);
-        line.value = std::string(value);
+        line.has_value = true;
+        line.value_at = at(value);
+        line.value_size = value.size();
       }
+      line.name_at = at(name);
+      line.name_size = name.size();
     }
     cur.lines.push_back(std::move(line));
     cur.Index(cur.lines.size() - 1);
@@ -161,7 +180,9 @@ std::optional<std::string> IniText::Find(std::string_view section, std::string_v
   if (!s) return std::nullopt;
   auto it = s->first_key.find(FoldName(Trim(key)));
   if (it == s->first_key.end()) return std::nullopt;
-  return s->lines[it->second].value;
+  const std::optional<std::string_view> value = s->lines[it->second].Value();
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 std::string IniText::ReadString(std::string_view section, std::string_view key,
@@ -215,8 +236,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
   auto it = s->first_key.find(FoldName(k));
   if (it != s->first_key.end()) {
     Line& l = s->lines[it->second];
-    l.value = std::string(value);
-    l.raw = l.name + "=" + *l.value;
+    l.Set(l.Name(), value);
     return;
   }
   // A new key goes after the section's last non-blank line, so blank lines that
@@ -224,10 +244,7 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
   size_t at = s->lines.size();
   while (at > 0 && !s->lines[at - 1].is_key) --at;
   Line l;
-  l.is_key = true;
-  l.name = std::string(k);
-  l.value = std::string(value);
-  l.raw = l.name + "=" + *l.value;
+  l.Set(k, value);
   l.end = end_;
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
   // Only blank lines moved, and blank lines are not indexed.
@@ -264,6 +281,6 @@ std::vector<std::string> IniText::NumberedKeys(std::string_view section) const {
   });
   std::vector<std::string> names;
   names.reserve(keys.size());
-  for (const Numbered& k : keys) names.push_back(s->lines[k.line].name);
+  for (const Numbered& k : keys) names.emplace_back(s->lines[k.line].Name());
   return names;
 }

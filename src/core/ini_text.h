@@ -63,12 +63,21 @@ class IniText {
  private:
   // How a line ended in the file: kNone only for a last line without an end.
   enum class End : uint8_t { kNone, kCrLf, kLf, kCr };
+  // A line as the file has it; its name and value are places in it (a list of
+  // 100,000 entries would hold each of them twice over otherwise).
   struct Line {
     std::string raw;
+    size_t name_at = 0, name_size = 0, value_at = 0, value_size = 0;
     End end = End::kCrLf;
     bool is_key = false;
-    std::string name;  // as written in the file
-    std::optional<std::string> value;
+    bool has_value = false;  // an '=' follows the name
+    std::string_view Name() const { return std::string_view(raw).substr(name_at, name_size); }
+    std::optional<std::string_view> Value() const {
+      if (!has_value) return std::nullopt;
+      return std::string_view(raw).substr(value_at, value_size);
+    }
+    // The line "name=value", as a write makes it.
+    void Set(std::string_view name, std::string_view value);
   };
   struct Section {
     bool has_header = false;
