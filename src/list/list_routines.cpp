@@ -19,7 +19,9 @@ bool Pruning::Keeps(const std::string& entry, char asked) const {
 
 std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
                          const FileExistsFn& exists, std::atomic<size_t>* asked,
-                         const std::atomic<bool>* stop) {
+                         const std::atomic<bool>* stop,
+                         const std::function<void(size_t asked)>& progress,
+                         std::chrono::milliseconds every) {
   std::vector<char> answers(entries.size(), kUnasked);
   if (first >= entries.size()) return answers;
   // Handed out in runs, so that the threads rarely meet on the counter.
@@ -27,26 +29,40 @@ std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
   const size_t threads =
       std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2),
                        (entries.size() - first + kRun - 1) / kRun);
-  std::atomic<size_t> next{first};
+  std::atomic<size_t> next{first}, done{0};
+  std::atomic<size_t> working{progress ? threads : 0};
   auto work = [&] {
     for (;;) {
       const size_t from = next.fetch_add(kRun);
-      if (from >= entries.size()) return;
+      if (from >= entries.size()) break;
       const size_t to = std::min(entries.size(), from + kRun);
-      for (size_t i = from; i < to; ++i) {
-        if (stop && *stop) return;
+      for (size_t i = from; i < to && !(stop && *stop); ++i) {
         try {
           answers[i] = exists(entries[i]) ? 1 : 0;
         } catch (...) {
           // Left unasked: the pass asks it again itself.
         }
         if (asked) ++*asked;
+        ++done;
       }
+      if (stop && *stop) break;
     }
+    if (progress) --working;
   };
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
+  for (size_t t = progress ? 0 : 1; t < threads; ++t) helpers.emplace_back(work);
+  if (progress) {
+    auto told = std::chrono::steady_clock::now();
+    while (working > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (const auto now = std::chrono::steady_clock::now(); now - told >= every) {
+        progress(done);
+        told = now;
+      }
+    }
+  } else {
+    work();
+  }
   for (std::thread& helper : helpers) helper.join();
   return answers;
 }

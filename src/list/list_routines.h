@@ -2,6 +2,7 @@
 // deletion of marked entries and the wrap-around steps through the list.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,14 @@ struct Pruning {
 // allocations meet on the heap's lock): 1 there, 0 not, kUnasked before
 // `first` or once `stop` is set.
 // `asked` counts them as they come. `exists` must be safe to call at once from
-// several threads.
+// several threads. With `progress`, the calling thread asks nothing itself but
+// tells how many were asked, every `every` meanwhile (a window's status line
+// while its thread waits).
 std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
                          const FileExistsFn& exists, std::atomic<size_t>* asked = nullptr,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr,
+                         const std::function<void(size_t asked)>& progress = nullptr,
+                         std::chrono::milliseconds every = std::chrono::milliseconds(100));
 
 // Removes, from the second entry on, every entry the rule does not keep. The
 // first entry is never examined. Failures end the pass silently, keeping the

@@ -131,9 +131,12 @@ void TForm1::ShowWalkProgress() {
     ShowStatus("Поиск картинок в папке: просмотрено файлов " + std::to_string(walk_->seen.load()) +
                " (Esc или \"Отмена\" - остановить)");
   } else if (!walk_->listed.empty()) {
-    ShowStatus("Проверка файлов списка: " + std::to_string(checked) + " из " +
-               std::to_string(walk_->listed.size()));
+    ShowCheckProgress(checked, walk_->listed.size());
   }
+}
+
+void TForm1::ShowCheckProgress(size_t checked, size_t of) {
+  ShowStatus("Проверка файлов списка: " + std::to_string(checked) + " из " + std::to_string(of));
 }
 
 void TForm1::StopWalk() {

@@ -160,7 +160,9 @@ class TForm1 : public Window {
   // The same for an entry relative to `base`, from any thread.
   static bool EntryThereIn(const std::string& entry, const std::string& base);
   listops::Pruning PruningRule() const;
-  void CleanList();
+  // With `shown`, a long list's checks tell their progress in the status line
+  // while the window waits for them (the saved list restored).
+  void CleanList(bool shown = false);
   // Entries the settings file names beyond the code page whose files were
   // away: listed once their files are there, forgotten when the list is
   // emptied by a command.
@@ -186,6 +188,8 @@ class TForm1 : public Window {
   void StopWalk();
   void WalkDone();
   void ShowWalkProgress();
+  // "N of M files of the list checked", in the status line.
+  void ShowCheckProgress(size_t checked, size_t of);
   // Above this many entries a drop's pruning checks run beside the window.
   static constexpr int kCheckAside = 1000;
   // Past this many entries "Удалить" takes the marked ones out together.

@@ -25,10 +25,21 @@ listops::Pruning TForm1::PruningRule() const {
   return {[this](const std::string& entry) { return EntryThere(entry); }, SystemWallpaperPath()};
 }
 
-void TForm1::CleanList() {
+void TForm1::CleanList(bool shown) {
   // Every file asked for at once, two at a time, and the pass takes the answers.
   const listops::Pruning pruning = PruningRule();
-  const std::vector<char> answered = listops::AskAll(ListBox1.Items(), 1, pruning.exists);
+  const std::vector<std::string>& items = ListBox1.Items();
+  std::function<void(size_t)> progress;
+  const std::string status = status_;
+  if (shown && items.size() > kCheckAside) {
+    progress = [this, of = items.size() - 1](size_t checked) {
+      ShowCheckProgress(checked, of);
+      UpdateWindow(Label3.Handle());  // painted now: the window's thread is waiting
+    };
+  }
+  const std::vector<char> answered = listops::AskAll(items, 1, pruning.exists, nullptr, nullptr,
+                                                     progress, std::chrono::milliseconds(250));
+  if (progress) ShowStatus(status);
   listops::CleanList(ListBox1, pruning, &answered);
 }
 

@@ -79,7 +79,7 @@ void TForm1::RestoreSavedList() {
     UnicodeEntries unicode;
     LoadListFromIni(kFileListSection, ListBox1, &unicode);
     unicode_ = std::move(unicode);
-    CleanList();
+    CleanList(true);
     if (ListBox1.Count() > 0)
       ListBox1.SetItemIndex(0);
     else

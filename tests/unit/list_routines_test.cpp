@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "vector_string_list.h"
 #include "list/list_routines.h"
@@ -160,4 +163,35 @@ TEST(SortedList, FlagRules) {
   l.SetSorted(false);
   l.Add("0");
   EXPECT_EQ(l.Get(4), "0");
+}
+
+TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
+  // A slow file system, a long list and a short one: with the progress told
+  // on the calling thread, the same answers as without, and counts that only
+  // grow up to the number asked.
+  for (const int n : {400, 3}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> entries;
+    for (int i = 0; i < n; ++i) entries.push_back(std::to_string(i));
+    const FileExistsFn exists = [](const std::string& e) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      return std::stoi(e) % 3 != 0;
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<size_t> told;
+    bool elsewhere = false;
+    const std::vector<char> with = AskAll(
+        entries, 1, exists, nullptr, nullptr,
+        [&](size_t asked) {
+          elsewhere |= std::this_thread::get_id() != caller;
+          told.push_back(asked);
+        },
+        std::chrono::milliseconds(10));
+    EXPECT_EQ(with, AskAll(entries, 1, exists));
+    EXPECT_EQ(with[0], kUnasked);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    if (!told.empty()) EXPECT_LE(told.back(), entries.size() - 1);
+    if (n > 100) EXPECT_FALSE(told.empty()) << "at 0.5 ms an entry, 10 ms apart";
+  }
 }
