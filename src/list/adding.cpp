@@ -33,10 +33,13 @@ bool AddingSession::Contains(std::string_view path) const {
   return keys_.count(EntryKey(path)) > 0;
 }
 
-void AddingSession::Add(const std::string& path) {
+bool AddingSession::AddNew(const std::string& path) {
+  std::string key = EntryKey(path);
+  if (keys_.count(key) > 0) return false;
   list_.Add(path);
-  keys_.insert(EntryKey(path));
+  keys_.insert(std::move(key));
   added_.push_back(path);
+  return true;
 }
 
 bool AddingSession::Keep(const std::string& entry) {
@@ -78,7 +81,7 @@ void AddingSession::Prune() {
       // Everything from the second entry on passed before, except what was
       // added since and a former first entry that now stands lower.
       std::vector<std::string> suspects = std::move(added_);
-      const std::string first = list_.Get(0);
+      std::string first = list_.Get(0);
       if (first_ && *first_ != first) suspects.push_back(*first_);
       for (const std::string& s : suspects) {
         if (s == first || Keep(s)) continue;  // the first entry is never examined
@@ -86,6 +89,9 @@ void AddingSession::Prune() {
         for (int i = list_.Count() - 1; i >= 1; --i)
           if (list_.Get(i) == s) Remove(i);
       }
+      added_.clear();
+      first_ = std::move(first);  // the pass never takes the first entry out
+      return;
     }
     added_.clear();
     first_ = list_.Count() > 0 ? std::optional(list_.Get(0)) : std::nullopt;
@@ -117,7 +123,7 @@ void DropFiles(StringList& list, int count, const std::function<std::string(int)
   AddingSession session(list, pruning, prepared);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);
-    if (AcceptedForDrop(path, extra) && !session.Contains(path)) session.Add(path);
+    if (AcceptedForDrop(path, extra)) session.AddNew(path);
     session.Prune();
   }
 }

@@ -39,8 +39,9 @@ class AddingSession {
   AddingSession(StringList& list, Pruning pruning, Prepared* prepared = nullptr);
 
   bool Contains(std::string_view path) const;
-  // Appends (at the sorted place while the list sorts itself).
-  void Add(const std::string& path);
+  // Appends the path (at the sorted place while the list sorts itself) where
+  // the list holds no entry of its key; whether it did.
+  bool AddNew(const std::string& path);
   // The list as CleanList would leave it.
   void Prune();
 

@@ -44,7 +44,7 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
   ListUpdate update(list);
   listops::AddingSession session(list, PruningRule());
   for (const std::string& path : dialog.Files)
-    if (!paths::NamesDevice(path) && !session.Contains(path)) session.Add(path);
+    if (!paths::NamesDevice(path)) session.AddNew(path);
   if (list.Count() > 0) list.SetItemIndex(0);
 }
 

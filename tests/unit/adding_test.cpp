@@ -186,7 +186,7 @@ TEST(Drop, EachEntrysFileIsQueriedOncePerDrop) {
                                      kPlaceholder});
   for (int i = 0; i < 50; ++i) {
     std::string p = "C:\\d\\" + std::to_string(i) + ".bmp";
-    if (!session.Contains(p)) session.Add(p);
+    session.AddNew(p);
     session.Prune();
   }
   EXPECT_EQ(l.Count(), 250);
