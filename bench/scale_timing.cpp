@@ -325,6 +325,7 @@ int main(int argc, char** argv) {
   testutil::WriteBytes(dir + "\\written.ini", text);
   const double write = Ms() - t0;
 
+  // In ASCII: Wine's console drops a line it cannot convert whole.
   std::printf("%d entries, under Wine, ms\n", n);
   std::printf("%-44s %10s %14s\n", "", "took", "longest gap");
   auto row = [](const char* what, double took, double gap) {
@@ -335,12 +336,12 @@ int main(int argc, char** argv) {
   row("drop of 1 file", unsorted.drop1, unsorted.drop1_gap);
   row("drop of 20,000 files", unsorted.drop_many, unsorted.drop_many_gap);
   row("sorting off (a sorted list)", sorted.sort_off.took, sorted.sort_off.gap);
-  row("\"Реверс\"", sorted.reverse.took, sorted.reverse.gap);
+  row("reversed (\"Reverse\")", sorted.reverse.took, sorted.reverse.gap);
   row("sorting on", sorted.sort_on.took, sorted.sort_on.gap);
-  row("\"Удалить\" of every other entry", sorted.delete_half.took, sorted.delete_half.gap);
-  row("\"Очистить\"", sorted.clear.took, sorted.clear.gap);
-  row("\"Отмена\" (the saved list restored)", sorted.restore.took, sorted.restore.gap);
-  std::printf("(entries after \"Удалить\": %d; restored: %d)\n", sorted.after_delete,
+  row("every other entry deleted (\"Delete\")", sorted.delete_half.took, sorted.delete_half.gap);
+  row("cleared (\"Clear\")", sorted.clear.took, sorted.clear.gap);
+  row("the saved list restored (\"Undo\")", sorted.restore.took, sorted.restore.gap);
+  std::printf("(entries after the deletion: %d; restored: %d)\n", sorted.after_delete,
               sorted.restored);
   row("close", unsorted.close, -1);
   row("close, sorting on", sorted.close, -1);

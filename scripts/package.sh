@@ -16,8 +16,9 @@ start=$(date +%s)
 "$ROOT/scripts/deps.sh"
 VERSION=$("$ROOT/scripts/version.sh")
 export SOURCE_DATE_EPOCH=$("$ROOT/scripts/source-date.sh")
+HOMEPAGE=$("$ROOT/scripts/version.sh" --homepage)
 # Where the release's files are published, for the manifests.
-RELEASE_URL=${VELD_RELEASE_URL:-$("$ROOT/scripts/version.sh" --homepage)/releases/download/v$VERSION}
+RELEASE_URL=${VELD_RELEASE_URL:-$HOMEPAGE/releases/download/v$VERSION}
 
 # The release program: the i686 build the 32-bit suites test.
 "$ROOT/scripts/thirdparty.sh" "$BUILD" i686
@@ -101,7 +102,7 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DICON="$R
 # What a download is checked against, in the form `sha256sum -c` reads.
 (cd "$DIST" && sha256sum "$ZIP" "$SETUP" >SHA256SUMS)
 python3 "$ROOT/scripts/manifests.py" --version "$VERSION" --dist "$DIST" --url "$RELEASE_URL" \
-  --homepage "$("$ROOT/scripts/version.sh" --homepage)" --date "$SOURCE_DATE_EPOCH"
+  --homepage "$HOMEPAGE" --date "$SOURCE_DATE_EPOCH"
 
 echo "== release $VERSION in $DIST ($(($(date +%s) - start)) s)"
 (cd "$DIST" && ls -l "$ZIP" "$SETUP" SHA256SUMS && find packaging -type f | sort)

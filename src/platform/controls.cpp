@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/application.h"
@@ -166,13 +168,13 @@ std::string ListBox::Get(int i) const {
   return items_[static_cast<size_t>(i)];
 }
 
-void ListBox::AddRaw(const std::string& s, int at, std::string key) {
+void ListBox::AddRaw(std::string s, int at, std::string key) {
   // The same conversion an ANSI message would make, so the bytes shown are
   // the bytes kept.
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
                reinterpret_cast<LPARAM>(WidePath(s).c_str()));
   const size_t place = at < 0 ? items_.size() : static_cast<size_t>(at);
-  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), s);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), std::move(s));
   if (sorted_) keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), std::move(key));
 }
 
@@ -206,10 +208,10 @@ int ListBox::SortedPlace(const std::string& key) const {
 void ListBox::Add(std::string_view sv) {
   ++generation_;
   std::string s(sv);
-  if (!sorted_) return AddRaw(s, -1);
+  if (!sorted_) return AddRaw(std::move(s), -1);
   std::string key = SortKey(s);
   const int at = SortedPlace(key);
-  AddRaw(s, at == Count() ? -1 : at, std::move(key));
+  AddRaw(std::move(s), at == Count() ? -1 : at, std::move(key));
 }
 
 void ListBox::Delete(int i) {
@@ -245,17 +247,49 @@ void ListBox::DeleteMarked() {
       ++next;
       continue;
     }
-    AddRaw(items[i], -1, sorted_ ? std::move(keys[i]) : std::string());
+    AddRaw(std::move(items[i]), -1, sorted_ ? std::move(keys[i]) : std::string());
   }
+}
+
+void ListBox::Reverse() {
+  std::vector<std::string> items = std::move(items_);
+  std::reverse(items.begin(), items.end());
+  if (sorted_) return Assign(items);  // the order it keeps comes back
+  ListUpdate update(*this);
+  Clear();
+  items_.reserve(items.size());
+  for (std::string& s : items) AddRaw(std::move(s), -1);
 }
 
 // `items` keyed in the order the list keeps while sorted, equal ones as they
 // came.
 static std::vector<std::pair<std::string, size_t>> ListOrder(
     const std::vector<std::string>& items) {
-  std::vector<std::pair<std::string, size_t>> keyed;
-  keyed.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) keyed.emplace_back(SortKey(items[i]), i);
+  std::vector<std::pair<std::string, size_t>> keyed(items.size());
+  auto make = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) keyed[i] = {SortKey(items[i]), i};
+  };
+  // A long list's keys are made on two threads: each one is a call of its own.
+  if (const size_t half = items.size() / 2; half >= 1024) {
+    std::exception_ptr failed;
+    std::thread other([&] {
+      try {
+        make(half, items.size());
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      make(0, half);
+    } catch (...) {
+      other.join();
+      throw;
+    }
+    other.join();
+    if (failed) std::rethrow_exception(failed);
+  } else {
+    make(0, items.size());
+  }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   return keyed;

@@ -82,6 +82,9 @@ class ListBox : public Control, public WallpaperStrings {
   // Deletes every marked entry at once: the rest fill the control again, where
   // deleting one entry after another would move all those after it each time.
   void DeleteMarked();
+  // The entries in the opposite order (as ReverseList makes them), moved, not
+  // copied.
+  void Reverse();
   void Assign(const std::vector<std::string>& items) override;
   // Into an empty sorted list, the order found once for all of them.
   void AddAll(const std::vector<std::string>& items) override;
@@ -102,7 +105,7 @@ class ListBox : public Control, public WallpaperStrings {
   int SortedPlace(const std::string& key) const;
   // Into the control and beside it, at `at` (-1: the end); `key` its sort
   // key, kept while the list sorts itself.
-  void AddRaw(const std::string& s, int at, std::string key = {});
+  void AddRaw(std::string s, int at, std::string key = {});
   // The entries beside the control's own, in its order, so that reading one
   // costs neither a message nor a conversion; and while sorted their sort
   // keys, so that an entry's place is found without a comparison call.

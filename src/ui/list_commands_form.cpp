@@ -133,7 +133,7 @@ void TForm1::Button9Click() {
     CheckBox2.SetChecked(false);
     ListBox1.SetSorted(false);
   }
-  listops::ReverseList(ListBox1);
+  ListBox1.Reverse();
   ListBox1.SetItemIndex(0);
 }
 

@@ -16,7 +16,7 @@ std::vector<std::string> Shown(const ListBox& l) {
     std::wstring text(SendMessageW(l.Handle(), LB_GETTEXTLEN, i, 0) + 1, L'\0');
     SendMessageW(l.Handle(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
     text.resize(wcslen(text.c_str()));
-    out.push_back(std::string(text.begin(), text.end()));
+    out.push_back(FromWide(text, CP_ACP));
   }
   return out;
 }
@@ -116,6 +116,31 @@ TEST_F(ListCommands, ALongListLosesItsMarkedEntriesAsOneDeletionAfterAnotherWoul
       }
     }
   }
+}
+
+TEST_F(ListCommands, ALongListIsSortedAndReversedAsOneEntryAfterAnotherWouldBe) {
+  // Long enough that its sort keys are made on two threads, in letter cases
+  // and with duplicates: sorting on orders it as adding each to a sorted list
+  // does, and "Реверс" turns that order round.
+  Start("/AUTORUN");
+  ListBox& l = form->ListBox1;
+  std::mt19937 random(11);
+  std::vector<std::string> entries;
+  for (int i = 0; i < 5000; ++i)
+    entries.push_back(std::string("c:\\") + (random() % 2 ? "Фото" : "фото") + "\\" +
+                      std::to_string(random() % 3000) + ".jpg");
+  l.Clear();
+  form->CheckBox2.SetChecked(true);
+  for (const std::string& e : entries) l.Add(e);
+  const std::vector<std::string> one_by_one = l.Items();
+  form->CheckBox2.SetChecked(false);
+  l.Assign(entries);
+  form->CheckBox2.SetChecked(true);  // runs CheckBox2Click
+  EXPECT_EQ(l.Items(), one_by_one);
+  EXPECT_EQ(Shown(l), one_by_one);
+  form->Button9Click();
+  EXPECT_EQ(Shown(l), std::vector<std::string>(one_by_one.rbegin(), one_by_one.rend()));
+  EXPECT_EQ(l.ItemIndex(), 0);
 }
 
 TEST_F(ListCommands, SortingAndReversal) {
