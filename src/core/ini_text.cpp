@@ -35,9 +35,18 @@ std::string FoldName(std::string_view s) {
 }
 }  // namespace
 
+const std::unordered_map<std::string, size_t>& IniText::Section::Keys() const {
+  if (!first_key_) {
+    first_key_.emplace();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].is_key) first_key_->try_emplace(FoldName(lines[i].Name()), i);
+  }
+  return *first_key_;
+}
+
 void IniText::Section::Index(size_t i) {
   const Line& l = lines[i];
-  if (l.is_key) first_key.try_emplace(FoldName(l.Name()), i);
+  if (first_key_ && l.is_key) first_key_->try_emplace(FoldName(l.Name()), i);
 }
 
 void IniText::Line::Set(std::string_view name, std::string_view value) {
@@ -123,7 +132,6 @@ IniText IniText::ParseText(std::string_view bytes) {
       line.name_size = name.size();
     }
     cur.lines.push_back(std::move(line));
-    cur.Index(cur.lines.size() - 1);
   }
   size_t most = 0;
   for (size_t k = 0; k < kinds; ++k)
@@ -178,8 +186,9 @@ IniText::Section* IniText::FindSection(std::string_view name) {
 std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (!s) return std::nullopt;
-  auto it = s->first_key.find(FoldName(Trim(key)));
-  if (it == s->first_key.end()) return std::nullopt;
+  const auto& keys = s->Keys();
+  auto it = keys.find(FoldName(Trim(key)));
+  if (it == keys.end()) return std::nullopt;
   const std::optional<std::string_view> value = s->lines[it->second].Value();
   if (!value) return std::nullopt;
   return std::string(*value);
@@ -233,8 +242,9 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
     s = &sections_.back();
   }
   std::string_view k = Trim(key);
-  auto it = s->first_key.find(FoldName(k));
-  if (it != s->first_key.end()) {
+  const auto& keys = s->Keys();
+  auto it = keys.find(FoldName(k));
+  if (it != keys.end()) {
     Line& l = s->lines[it->second];
     l.Set(l.Name(), value);
     return;
@@ -259,6 +269,12 @@ void IniText::EraseSection(std::string_view section) {
 }
 
 std::vector<std::string> IniText::NumberedKeys(std::string_view section) const {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : Numbered(section)) names.emplace_back(name);
+  return names;
+}
+
+std::vector<IniText::Entry> IniText::Numbered(std::string_view section) const {
   const Section* s = FindSection(section);
   if (!s) return {};
   struct Numbered {
@@ -266,9 +282,11 @@ std::vector<std::string> IniText::NumberedKeys(std::string_view section) const {
     size_t line;
   };
   std::vector<Numbered> keys;
-  for (const auto& [folded, line] : s->first_key) {
-    std::string_view name = folded;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+  for (size_t line = 0; line < s->lines.size(); ++line) {
+    const Line& l = s->lines[line];
+    const std::string_view name = l.Name();
+    if (!l.is_key || name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
     const size_t lead = std::min(name.find_first_not_of('0'), name.size() - 1);
     keys.push_back({name.substr(lead), line});
   }
@@ -279,8 +297,21 @@ std::vector<std::string> IniText::NumberedKeys(std::string_view section) const {
     if (a.digits != b.digits) return a.digits < b.digits;
     return a.line < b.line;
   });
-  std::vector<std::string> names;
-  names.reserve(keys.size());
-  for (const Numbered& k : keys) names.emplace_back(s->lines[k.line].Name());
-  return names;
+  // A key written again further down is the first one's (as Find reads it):
+  // only the first line of each name counts.
+  auto name_of = [&](size_t k) { return s->lines[keys[k].line].Name(); };
+  std::vector<size_t> by_name(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) by_name[k] = k;
+  std::sort(by_name.begin(), by_name.end(), [&](size_t a, size_t b) {
+    const int c = name_of(a).compare(name_of(b));
+    return c != 0 ? c < 0 : keys[a].line < keys[b].line;
+  });
+  std::vector<char> first(keys.size(), 1);
+  for (size_t k = 1; k < by_name.size(); ++k)
+    if (name_of(by_name[k]) == name_of(by_name[k - 1])) first[by_name[k]] = 0;
+  std::vector<Entry> entries;
+  entries.reserve(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k)
+    if (first[k]) entries.emplace_back(name_of(k), s->lines[keys[k].line].Value());
+  return entries;
 }

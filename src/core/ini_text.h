@@ -54,6 +54,10 @@ class IniText {
   // The keys of the section that are decimal numbers, as written, in the order
   // of their numbers (a hand-edited list may skip numbers or start anywhere).
   std::vector<std::string> NumberedKeys(std::string_view section) const;
+  // The same keys with their values as Find gives them, as places in the text
+  // (good until it changes): a list's worth read without a look-up each.
+  using Entry = std::pair<std::string_view, std::optional<std::string_view>>;
+  std::vector<Entry> Numbered(std::string_view section) const;
 
   // A line written here ends as most of the file's lines do, CR LF in a new
   // file; a line that is changed keeps its own end.
@@ -85,8 +89,13 @@ class IniText {
     End header_end = End::kCrLf;
     std::string folded;  // case-folded name for matching
     std::vector<Line> lines;
-    std::unordered_map<std::string, size_t> first_key;  // folded key -> line
+    // Folded key -> its first line; made when first asked (a list read whole
+    // by its numbers needs none).
+    const std::unordered_map<std::string, size_t>& Keys() const;
     void Index(size_t line);
+
+   private:
+    mutable std::optional<std::unordered_map<std::string, size_t>> first_key_;
   };
   static IniText ParseText(std::string_view text);
   Section* FindSection(std::string_view name);

@@ -72,10 +72,25 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const std::string& key,
                                                std::string& held) {
+  const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
+  return EntryOf(found ? std::optional<std::string_view>(*found) : std::nullopt, held);
+}
+
+void TIniFile::ReadNumbered(const std::string& section,
+                            const std::function<void(const std::optional<std::string>& value,
+                                                     const std::string& held)>& each) {
+  std::string held;
+  for (const IniText::Entry& entry : Text().Numbered(ToFile(section))) {
+    const std::optional<std::string> value = EntryOf(entry.second, held);
+    each(value, held);
+  }
+}
+
+std::optional<std::string> TIniFile::EntryOf(std::optional<std::string_view> found,
+                                             std::string& held) {
   held.clear();
   const IniText::Encoding form = Text().TextEncoding();
   const bool eight_bit = form == IniText::Encoding::kAnsi || form == IniText::Encoding::kUtf8;
-  const std::optional<std::string> found = Text().Find(ToFile(section), ToFile(key));
   if (!found) return std::nullopt;
   std::string value = IniText::ProfileValue(*found, std::string::npos);
   if (value.empty()) return std::nullopt;
@@ -89,13 +104,13 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
     // Code-page letters in a UTF-8 file are not to be made UTF-8.
     const bool letters = std::any_of(value.begin(), value.end(),
                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (form == IniText::Encoding::kUtf8 && letters) held = *found;
+    if (form == IniText::Encoding::kUtf8 && letters) held = std::string(*found);
     return value;
   }
   std::wstring wide = WideFromUtf8(value);
   wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
   if (eight_bit) {
-    held = *found;
+    held = std::string(*found);
     // The code page's reading where only its file is there: an entry is lost
     // only when neither reading finds its file.
     const std::string as_page = value.substr(0, IniText::kMaxEntry);
@@ -111,7 +126,7 @@ std::optional<std::string> TIniFile::ReadEntry(const std::string& section, const
     return ansi;
   }
   // Any other is taken as a dropped file is: by its short form.
-  held = *found;
+  held = std::string(*found);
   return ListedName(held, path_);
 }
 
@@ -119,11 +134,6 @@ std::string ListedName(const std::string& held, const std::wstring& ini_path) {
   std::wstring wide = WideFromUtf8(IniText::ProfileValue(held, std::string::npos));
   wide.resize(std::min<size_t>(wide.size(), IniText::kMaxEntry));
   return files::AnsiPath(files::Resolved(wide, FolderOf(ini_path)));
-}
-
-std::vector<std::string> TIniFile::NumberedKeys(const std::string& section) {
-  // Digits are the same bytes in every encoding the file may have.
-  return Text().NumberedKeys(ToFile(section));
 }
 
 void TIniFile::WriteUnnamed(const std::string& section, const std::string& key,

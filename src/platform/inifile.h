@@ -1,6 +1,7 @@
 // The settings file object: parses the file once, on first use, and writes it
 // back once, when released, by replacing the old file in one step.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +39,12 @@ class TIniFile {
   // the entry's own text would be written back otherwise, else "".
   std::optional<std::string> ReadEntry(const std::string& section, const std::string& key,
                                        std::string& held);
-  // The section's keys that are decimal numbers, in the order of their numbers.
-  std::vector<std::string> NumberedKeys(const std::string& section);
+  // ReadEntry of each of the section's keys that are decimal numbers, in the
+  // order of their numbers, each handed to `each` with what ReadEntry puts in
+  // `held`; read in one pass, without a look-up per key.
+  void ReadNumbered(const std::string& section,
+                    const std::function<void(const std::optional<std::string>& value,
+                                             const std::string& held)>& each);
   // Whether names and values are held in UTF-8 (a Unicode file).
   bool Unicode() { return Text().Unicode(); }
   // The whole file as read, for what reads it otherwise than by key.
@@ -60,6 +65,8 @@ class TIniFile {
 
  private:
   IniText& Text();
+  // ReadEntry of a value as the file stores it.
+  std::optional<std::string> EntryOf(std::optional<std::string_view> found, std::string& held);
   // A name or value in the file's own text form.
   std::string ToFile(const std::string& ansi);
   std::wstring path_;

@@ -36,7 +36,6 @@ void SaveListToIni(const std::string& section, const StringList& list,
 
 void LoadListFromIni(const std::string& section, WallpaperStrings& list, UnicodeEntries* unicode) {
   ListUpdate update(list);
-  std::string held;
   // A sorted list takes them together and orders them once (one by one, a
   // file saved in another order would move the rest of the list for each);
   // what was read before a failure is added all the same.
@@ -45,22 +44,23 @@ void LoadListFromIni(const std::string& section, WallpaperStrings& list, Unicode
   try {
     // Every numbered key, whatever gaps a hand edit left: stopping at the first
     // one would lose the rest at the next save, which numbers the list anew.
-    for (const std::string& key : IniFile->NumberedKeys(section)) {
-      const std::optional<std::string> value = IniFile->ReadEntry(section, key, held);
-      // A device's name (NUL.bmp) is no picture, and opening it would open the device.
-      if (!value || paths::NamesDevice(*value)) continue;
-      if (!value->empty()) {
-        if (together)
-          entries.push_back(*value);
-        else
-          list.Add(*value);
-      }
-      if (!unicode || held.empty()) continue;
-      if (value->empty())
-        unicode->unnamed.push_back(held);
-      else
-        unicode->named.emplace(*value, held);
-    }
+    IniFile->ReadNumbered(section,
+                          [&](const std::optional<std::string>& value, const std::string& held) {
+                            // A device's name (NUL.bmp) is no picture, and opening it would open
+                            // the device.
+                            if (!value || paths::NamesDevice(*value)) return;
+                            if (!value->empty()) {
+                              if (together)
+                                entries.push_back(*value);
+                              else
+                                list.Add(*value);
+                            }
+                            if (!unicode || held.empty()) return;
+                            if (value->empty())
+                              unicode->unnamed.push_back(held);
+                            else
+                              unicode->named.emplace(*value, held);
+                          });
   } catch (...) {
     list.AddAll(entries);
     throw;

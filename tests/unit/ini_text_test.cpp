@@ -120,10 +120,20 @@ TEST(IniTextWrite, LinesKeepTheirEndsAndNewOnesTakeTheFilesOwn) {
 TEST(IniTextRead, NumberedKeysInTheOrderOfTheirNumbers) {
   const IniText ini = IniText::Parse(
       "[FileList]\r\n10=j\r\n2=b\r\nname=x\r\n0=a\r\n-1=m\r\n02=c\r\n 5 = e\r\n2=dup\r\n"
-      "99999999999999999999=z\r\n3x=y\r\n=v\r\n[Other]\r\n1=o\r\n");
+      "99999999999999999999=z\r\n3x=y\r\n=v\r\n7\r\n02=dup too\r\n[Other]\r\n1=o\r\n");
   EXPECT_EQ(ini.NumberedKeys("filelist"),
-            (std::vector<std::string>{"0", "2", "02", "5", "10", "99999999999999999999"}));
+            (std::vector<std::string>{"0", "2", "02", "5", "7", "10", "99999999999999999999"}));
   EXPECT_TRUE(ini.NumberedKeys("Missing").empty());
+  // With their values, each as Find gives it: a key written again is the
+  // first one's, a key without '=' has none.
+  std::vector<std::pair<std::string, std::optional<std::string>>> read, found;
+  for (const auto& [key, value] : ini.Numbered("FILELIST")) {
+    read.emplace_back(key, value ? std::optional<std::string>(*value) : std::nullopt);
+    found.emplace_back(key, ini.Find("FileList", key));
+  }
+  EXPECT_EQ(read, found);
+  EXPECT_EQ(read[1], std::make_pair(std::string("2"), std::optional<std::string>("b")));
+  EXPECT_EQ(read[4].second, std::nullopt);
 }
 
 TEST(IniTextWrite, AByteOrderMarkIsKeptSoTheFirstLineKeepsItsMeaning) {
