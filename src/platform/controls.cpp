@@ -269,27 +269,31 @@ static std::vector<std::pair<std::string, size_t>> ListOrder(
   auto make = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) keyed[i] = {SortKey(items[i]), i};
   };
-  // A long list's keys are made on two threads: each one is a call of its own.
-  if (const size_t half = items.size() / 2; half >= 1024) {
-    std::exception_ptr failed;
-    std::thread other([&] {
-      try {
-        make(half, items.size());
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
+  // A long list's keys are made on two threads (each one is a call of its
+  // own), or all on this one where no second thread can be had.
+  const size_t half = items.size() / 2;
+  std::exception_ptr failed;
+  std::thread other;
+  if (half >= 1024) {
     try {
-      make(0, half);
+      other = std::thread([&] {
+        try {
+          make(half, items.size());
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      });
     } catch (...) {
-      other.join();
-      throw;
     }
-    other.join();
-    if (failed) std::rethrow_exception(failed);
-  } else {
-    make(0, items.size());
   }
+  try {
+    make(0, other.joinable() ? half : items.size());
+  } catch (...) {
+    if (other.joinable()) other.join();
+    throw;
+  }
+  if (other.joinable()) other.join();
+  if (failed) std::rethrow_exception(failed);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   return keyed;
@@ -304,12 +308,16 @@ void ListBox::SortLikeTheList(std::vector<std::string>& items) {
 
 void ListBox::Assign(const std::vector<std::string>& items) {
   ListUpdate update(*this);
-  Clear();
-  items_.reserve(items.size());
   if (sorted_) {
+    // Ordered before the list is emptied: a failure there leaves it as it was.
+    std::vector<std::pair<std::string, size_t>> order = ListOrder(items);
+    Clear();
+    items_.reserve(items.size());
     keys_.reserve(items.size());
-    for (auto& [key, i] : ListOrder(items)) AddRaw(items[i], -1, std::move(key));
+    for (auto& [key, i] : order) AddRaw(items[i], -1, std::move(key));
   } else {
+    Clear();
+    items_.reserve(items.size());
     for (const auto& s : items) AddRaw(s, -1);
   }
 }
