@@ -2,8 +2,9 @@
 # The release built a second time, as someone checking it would: from a copy
 # of the source in another folder, into another build folder, days later in
 # another time zone. Every byte must be the same as the first build's (both
-# programs, the archive, the installer, the checksums, the manifests); the
-# first file that differs is named. Needs the first build (build.sh and
+# programs, the archive, the installer, the checksums, the manifests), and
+# neither program may name a folder of either build; the first file that
+# differs is named. Needs the first build (build.sh and
 # package.sh).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,9 +37,17 @@ later cmake -S "$SRC" -B "$VELD_BUILD/win64" -G Ninja \
 later cmake --build "$VELD_BUILD/win64" --target veldmuro >/dev/null
 later "$SRC/scripts/package.sh" >/dev/null
 
-python3 - "$BUILD" "$VELD_BUILD" <<'PY'
+python3 - "$BUILD" "$VELD_BUILD" "$ROOT" "$SRC" "$HOME" <<'PY'
 import os, sys
 first, second = sys.argv[1], sys.argv[2]
+# No folder of either build, nor the home folder, in either program.
+folders = [f.encode() for f in sys.argv[1:6] if len(f) > 4]
+for build in (first, second):
+    for name in ("win32/veldmuro.exe", "win64/veldmuro.exe"):
+        data = open(os.path.join(build, name), "rb").read()
+        for f in folders:
+            if f in data:
+                sys.exit("not reproducible: %s names the folder %s" % (name, f.decode()))
 names = ["win32/veldmuro.exe", "win64/veldmuro.exe"]
 # The archive and the installer before what is made from them (the checksums,
 # the manifests), so that the file named is the one that differs first.
