@@ -480,14 +480,14 @@ TEST_F(ReleaseE2E, EveryPageOfTheInstallerAndTheUninstallerIsWholeAt96And144Dpi)
     SetDpi(dpi);
     std::vector<std::string> pages;
     auto look = [&](HWND wizard, const std::string& who) {
-      Sleep(300);  // the page's own drawing done (for the screenshot; nothing is decided)
       RedrawWindow(wizard, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      RECT shown;
+      GetWindowRect(wizard, &shown);
+      testutil::Settled([&] { return testutil::ScreenPixels(shown); });  // drawn to the end
       const std::string name =
           who + "-" + std::to_string(pages.size() + 1) + "-" + std::to_string(dpi) + "dpi";
       for (const std::string& c : CutCaptions(wizard, dpi)) ADD_FAILURE() << name << ": " << c;
-      RECT r;
-      GetWindowRect(wizard, &r);
-      testutil::SaveScreenshot(testutil::ArtifactPath("installer-" + name + ".bmp"), r);
+      testutil::SaveScreenshot(testutil::ArtifactPath("installer-" + name + ".bmp"), shown);
       pages.push_back(name);
     };
     // Walks a wizard page by page, each looked at and then left with its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -166,15 +167,20 @@ TEST(SortedList, FlagRules) {
 }
 
 TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
-  // A slow file system, a long list and a short one: with the progress told
-  // on the calling thread, the same answers as without, and counts that only
-  // grow up to the number asked.
+  // A long list and a short one: with the progress told on the calling
+  // thread, the same answers as without, and counts that only grow up to the
+  // number asked. On the long list the last entry's question waits until
+  // some progress has been told, so a telling meanwhile is certain.
   for (const int n : {400, 3}) {
     SCOPED_TRACE(n);
     std::vector<std::string> entries;
     for (int i = 0; i < n; ++i) entries.push_back(std::to_string(i));
-    const FileExistsFn exists = [](const std::string& e) {
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::atomic<bool> told_once{false};
+    const FileExistsFn exists = [&](const std::string& e) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      if (n > 100 && std::stoi(e) == n - 1)
+        while (!told_once && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return std::stoi(e) % 3 != 0;
     };
     const std::thread::id caller = std::this_thread::get_id();
@@ -185,6 +191,7 @@ TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
         [&](size_t asked) {
           elsewhere |= std::this_thread::get_id() != caller;
           told.push_back(asked);
+          told_once = true;
         },
         std::chrono::milliseconds(10));
     EXPECT_EQ(with, AskAll(entries, 1, exists));
@@ -192,6 +199,6 @@ TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
     EXPECT_FALSE(elsewhere);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     if (!told.empty()) EXPECT_LE(told.back(), entries.size() - 1);
-    if (n > 100) EXPECT_FALSE(told.empty()) << "at 0.5 ms an entry, 10 ms apart";
+    if (n > 100) EXPECT_FALSE(told.empty()) << "told while the last question waited";
   }
 }
