@@ -368,6 +368,19 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
   return MoveFileExW(n.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// Writes all of `data` at the file's position and flushes it to the disk: 0,
+// or the system's error code.
+DWORD WriteWhole(HANDLE f, std::string_view data) {
+  for (size_t done = 0; done < data.size();) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
+    DWORD put = 0;
+    if (!WriteFile(f, data.data() + done, chunk, &put, nullptr)) return GetLastError();
+    if (put != chunk) return ERROR_DISK_FULL;  // a short write without an error: no room left
+    done += put;
+  }
+  return FlushFileBuffers(f) ? 0 : GetLastError();
+}
+
 // How many names (hard links) the file has; 1 where it cannot be asked.
 DWORD NamesOf(const std::wstring& path) {
   ScopedHandle h(CreateFileW(SystemForm(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -381,15 +394,7 @@ DWORD NamesOf(const std::wstring& path) {
 bool WriteInPlace(const std::wstring& path, std::string_view data) {
   ScopedHandle f(CreateFileW(SystemForm(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, 0, nullptr));
-  if (!f) return false;
-  size_t done = 0;
-  while (done < data.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
-    DWORD put = 0;
-    if (!WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr) || put != chunk) return false;
-    done += put;
-  }
-  return SetEndOfFile(f.Get()) && FlushFileBuffers(f.Get());
+  return f && WriteWhole(f.Get(), data) == 0 && SetEndOfFile(f.Get()) && FlushFileBuffers(f.Get());
 }
 
 }  // namespace
@@ -405,18 +410,7 @@ void ReplaceWith(const std::wstring& path, std::string_view data) {
   std::wstring temp;
   ScopedHandle f(CreateTemp(target, temp));
   if (!f) throw Failure<FileCreateError>("Cannot create file", target, GetLastError());
-  size_t done = 0;
-  DWORD err = 0;
-  while (!err && done < data.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
-    DWORD put = 0;
-    if (!WriteFile(f.Get(), data.data() + done, chunk, &put, nullptr))
-      err = GetLastError();
-    else if (put != chunk)
-      err = ERROR_DISK_FULL;  // a short write without an error: no room left
-    done += put;
-  }
-  if (!err && !FlushFileBuffers(f.Get())) err = GetLastError();
+  DWORD err = WriteWhole(f.Get(), data);
   f.Reset();  // closed before it is renamed into place
   if (err) {
     DeleteFileW(SystemForm(temp).c_str());
