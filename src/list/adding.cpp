@@ -9,11 +9,14 @@ std::string EntryKey(std::string_view path) {
   return text::UpperCaseCyr(paths::PlainForm(path));
 }
 
-std::unordered_multiset<std::string> AddingSession::KeysOf(
-    const std::vector<std::string>& entries) {
+std::unordered_multiset<std::string> AddingSession::KeysShared(
+    const std::vector<std::string>& entries, const std::vector<std::string>& paths) {
+  std::unordered_set<std::string> wanted;
+  wanted.reserve(paths.size());
+  for (const std::string& path : paths) wanted.insert(EntryKey(path));
   std::unordered_multiset<std::string> keys;
-  keys.reserve(entries.size() * 2);
-  for (const std::string& entry : entries) keys.insert(EntryKey(entry));
+  for (const std::string& entry : entries)
+    if (std::string key = EntryKey(entry); wanted.count(key) > 0) keys.insert(std::move(key));
   return keys;
 }
 
@@ -21,7 +24,6 @@ AddingSession::AddingSession(StringList& list, Pruning pruning, Prepared* prepar
     : list_(list), pruning_(std::move(pruning)) {
   if (prepared) {
     keys_ = std::move(prepared->keys);
-    prepared_entries_ = prepared->entries;
     answered_ = prepared->answered;
     return;
   }
@@ -60,17 +62,18 @@ void AddingSession::Remove(int index) {
 void AddingSession::Prune() {
   try {
     if (!pruned_) {
-      // The first pass looks at every entry but the first, as CleanList does;
-      // an entry of the list as it was prepared takes its answer from there
-      // (`was` walks them in order: what stands between them is what this
-      // session added).
-      size_t was = 1;
+      // The first pass looks at every entry but the first, as CleanList does.
+      // An entry of the list as it was prepared takes its answer from there,
+      // in order (`was` counts them): the session's additions are the entries
+      // between them, each of a key no other entry had, so no prepared entry
+      // is one of them by name.
+      const std::unordered_set<std::string_view> additions(added_.begin(), added_.end());
+      auto added = [&additions](const std::string& entry) { return additions.count(entry) > 0; };
+      size_t was = answered_ && list_.Count() > 0 && !added(list_.Get(0)) ? 1 : 0;
       for (int i = 1; i < list_.Count();) {
         const std::string entry = list_.Get(i);
         char asked = kUnasked;
-        if (prepared_entries_ && was < prepared_entries_->size() &&
-            (*prepared_entries_)[was] == entry)
-          asked = (*answered_)[was++];
+        if (answered_ && !added(entry) && was < answered_->size()) asked = (*answered_)[was++];
         if (asked == kUnasked ? Keep(entry) : pruning_.Keeps(entry, asked))
           ++i;
         else

@@ -25,17 +25,20 @@ std::string EntryKey(std::string_view path);
 class AddingSession {
  public:
   // What was worked out beside the window for the list as it stood then (a
-  // long list's drop): its entries, what AskAll said of them, and their keys.
+  // long list's drop): what AskAll said of its entries, and the keys of those
+  // entries that a path to be added shares (KeysShared).
   struct Prepared {
-    const std::vector<std::string>* entries = nullptr;
     const std::vector<char>* answered = nullptr;
     std::unordered_multiset<std::string> keys;
   };
-  // The keys of `entries`, as the session keeps them.
-  static std::unordered_multiset<std::string> KeysOf(const std::vector<std::string>& entries);
+  // The keys of `entries` that one of `paths` has, as the session keeps them:
+  // all a session needs to know of a long list's membership when only those
+  // paths are added, at a fraction of the whole list's keys.
+  static std::unordered_multiset<std::string> KeysShared(const std::vector<std::string>& entries,
+                                                         const std::vector<std::string>& paths);
 
-  // With `prepared`, the list must hold what it describes, and at most the
-  // entries this session adds besides.
+  // With `prepared`, the list must hold the entries it was made for, and only
+  // paths among those its keys were made for may be added.
   AddingSession(StringList& list, Pruning pruning, Prepared* prepared = nullptr);
 
   bool Contains(std::string_view path) const;
@@ -57,7 +60,6 @@ class AddingSession {
   std::unordered_map<std::string, bool> keep_;
   std::vector<std::string> added_;    // since the last pass
   std::optional<std::string> first_;  // the first entry after the last pass
-  const std::vector<std::string>* prepared_entries_ = nullptr;
   const std::vector<char>* answered_ = nullptr;
   bool pruned_ = false;
   int exists_queries_ = 0;

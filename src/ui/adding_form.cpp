@@ -77,16 +77,25 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
   // A drive's root or a huge tree takes minutes to walk, and a photo
   // library's files a second or more to look for: the window stays with the
   // user meanwhile.
+  BeginWalk(std::move(paths), walks, {}, status_);
+}
+
+void TForm1::BeginWalk(std::vector<std::wstring> paths, bool walks, std::vector<std::string> found,
+                       std::string status) {
   walk_ = std::make_unique<FolderWalk>();
   FolderWalk& walk = *walk_;
-  walk.status = status_;
+  walk.status = std::move(status);
   walk.walks = walks;
-  if (long_list) {
-    walk.listed = ListBox1.Items();
+  walk.items = std::move(found);
+  std::vector<std::string> listed;
+  if (ListBox1.Count() > kCheckAside) {
+    listed = ListBox1.Items();
+    walk.listed = listed.size();
     walk.generation = ListBox1.Generation();
   }
-  walk.thread = std::thread([&walk, paths = std::move(paths), walks, formats = extras_.formats,
-                             walked = config_.walked, base = entry_base_, window = Handle()] {
+  walk.thread = std::thread([&walk, paths = std::move(paths), listed = std::move(listed), walks,
+                             formats = extras_.formats, walked = config_.walked, base = entry_base_,
+                             window = Handle()]() mutable {
     std::atomic<size_t> seen{0};
     for (const std::wstring& path : paths) {
       if (walk.stop) break;
@@ -109,10 +118,12 @@ void TForm1::TakeDropped(std::vector<std::wstring> paths, bool walk_folders) {
     }
     // Asked as EntryThere asks; not cut short by Escape, so that the pass
     // never falls back to asking on the window's thread.
-    if (!walk.listed.empty()) {
+    if (!listed.empty()) {
       auto there = [&base](const std::string& entry) { return EntryThereIn(entry, base); };
-      walk.answers = listops::AskAll(walk.listed, 0, there, &walk.checked, &walk.closing);
-      walk.keys = listops::AddingSession::KeysOf(walk.listed);
+      walk.answers = listops::AskAll(listed, 0, there, &walk.checked, &walk.closing);
+      walk.keys = listops::AddingSession::KeysShared(listed, walk.items);
+      // The copy's memory is given back before the drop's entries take theirs.
+      std::vector<std::string>().swap(listed);
       const std::vector<char> dropped =
           listops::AskAll(walk.items, 0, there, nullptr, &walk.closing);
       for (size_t i = 0; i < dropped.size(); ++i)
@@ -130,8 +141,8 @@ void TForm1::ShowWalkProgress() {
   if (walk_->walks && checked == 0) {
     ShowStatus("Поиск картинок в папке: просмотрено файлов " + std::to_string(walk_->seen.load()) +
                " (Esc или \"Отмена\" - остановить)");
-  } else if (!walk_->listed.empty()) {
-    ShowCheckProgress(checked, walk_->listed.size());
+  } else if (walk_->listed > 0) {
+    ShowCheckProgress(checked, walk_->listed);
   }
 }
 
@@ -157,8 +168,15 @@ void TForm1::WalkDone() {
   KillTimer(Handle(), kWalkTimer);
   if (walk_->thread.joinable()) walk_->thread.join();
   const std::unique_ptr<FolderWalk> done = std::move(walk_);
+  const bool checked_as_now = done->listed > 0 && ListBox1.Generation() == done->generation;
+  if (!checked_as_now && ListBox1.Count() > kCheckAside && !done->items.empty()) {
+    // The list changed (or grew long) meanwhile: its files are checked again
+    // as it is now, so that the drop's pass still waits on none of them.
+    BeginWalk({}, false, std::move(done->items), std::move(done->status));
+    return;
+  }
   ShowStatus(done->status);
-  AddDropped(done->items, done.get());
+  AddDropped(done->items, checked_as_now ? done.get() : nullptr);
   if (!waiting_drops_.empty()) {
     auto [next, walk] = std::move(waiting_drops_.front());
     waiting_drops_.erase(waiting_drops_.begin());
@@ -170,16 +188,9 @@ void TForm1::WalkDone() {
 void TForm1::AddDropped(const std::vector<std::string>& items, FolderWalk* walk) {
   listops::Pruning pruning = PruningRule();
   std::optional<listops::AddingSession::Prepared> prepared;
-  if (walk && !walk->listed.empty()) {
-    if (ListBox1.Generation() == walk->generation) {
-      prepared = {&walk->listed, &walk->answers, std::move(walk->keys)};
-    } else {
-      // The list changed meanwhile: the answers are found by the entry.
-      for (size_t i = 0; i < walk->listed.size(); ++i)
-        if (walk->answers[i] != listops::kUnasked)
-          walk->there.emplace(walk->listed[i], walk->answers[i] == 1);
-    }
-    // What was not asked beside the window (listed since) is asked now.
+  if (walk) {
+    prepared = {&walk->answers, std::move(walk->keys)};
+    // The dropped files were asked beside the window too.
     pruning.exists = [&there = walk->there,
                       asked = std::move(pruning.exists)](const std::string& entry) {
       const auto it = there.find(entry);

@@ -289,6 +289,11 @@ class TForm1 : public Window {
   // Paths taken as a drop takes them, folders walked where `walk_folders`.
   void TakeOrQueue(std::vector<std::wstring> paths, bool walk_folders);
   void TakeDropped(std::vector<std::wstring> paths, bool walk_folders);
+  // Beside the window: `paths` looked through (their folders walked where
+  // `walks`) after the `found` items, and a long list's files and the found
+  // ones checked; `status` is given back to the status line when done.
+  void BeginWalk(std::vector<std::wstring> paths, bool walks, std::vector<std::string> found,
+                 std::string status);
   // A picture's path in the code page the list holds, or "" (adding_form.cpp).
   static std::string PictureName(const std::wstring& path);
   int SetPicture(const std::wstring& path);
@@ -316,7 +321,7 @@ class TForm1 : public Window {
   void PruneWatched();
   void WatchPruned();
   void EndWatchPrune();
-  // With `walk`, what was asked beside the window for a long list.
+  // With `walk`, what was asked beside the window for the list as it stands.
   struct FolderWalk;
   void AddDropped(const std::vector<std::string>& items, FolderWalk* walk = nullptr);
   void EndWalk();
@@ -379,11 +384,12 @@ class TForm1 : public Window {
     std::vector<std::string> items;    // what was found, as a drop takes it, in order
     std::string status;                // the status line before the walk, given back after
     bool walks = false;                // folders are walked (else only checks run)
-    // The list's entries when the drop came (none where the list was short),
-    // its generation then, and as the pruning pass and the adding session
-    // ask: whether each one's file is there, and their keys; whether each
-    // dropped file is there.
-    std::vector<std::string> listed;
+    // How many of the list's entries are checked (none where the list was
+    // short when the drop came), its generation then, and as the pruning pass
+    // and the adding session ask: whether each one's file is there, and the
+    // keys among theirs that a dropped file shares; whether each dropped file
+    // is there.
+    size_t listed = 0;
     unsigned generation = 0;
     std::vector<char> answers;
     std::unordered_multiset<std::string> keys;

@@ -160,8 +160,8 @@ TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
     // asks them beside the window.
     const Strings before = prepared.ToVector();
     const std::vector<char> answers = listops::AskAll(before, 0, exists.exists);
-    listops::AddingSession::Prepared ahead{&before, &answers,
-                                           listops::AddingSession::KeysOf(before)};
+    listops::AddingSession::Prepared ahead{&answers,
+                                           listops::AddingSession::KeysShared(before, drop)};
     listops::DropFiles(
         prepared, static_cast<int>(drop.size()),
         [&](int i) { return drop[static_cast<size_t>(i)]; }, exists, {}, &ahead);

@@ -352,10 +352,25 @@ TEST_F(Adding, ADropOntoALongListIsCheckedBesideTheWindowAndPrunedAsThePlainPass
   plain.Assign(Entries());
   listops::DropFiles(
       plain, 2, [&](int i) { return i == 0 ? dropped : pictures[0]; }, form->PruningRule());
-
   Drop(Strings{dropped, pictures[0]});
   EXPECT_TRUE(form->Walking()) << "the drop waited for the checks";
   ASSERT_TRUE(WalkEnded());
   EXPECT_EQ(Entries(), plain.ToVector());
   EXPECT_LT(plain.Count(), 100000 * 2 / 3 - 4000) << "the fixture prunes nothing";
+
+  // The list changed while its files were checked: every entry after the
+  // first moved up by one, and a gone file listed at the end. The pass must
+  // take the list as it is then, not the answers of the one checked.
+  const std::string later = Pic("later.bmp");
+  DeleteFileA(pictures[5].c_str());
+  Drop(Strings{later, pictures[0]});
+  ASSERT_TRUE(form->Walking());
+  form->ListBox1.Delete(1);
+  form->ListBox1.Add(dir / "gone-meanwhile.bmp");
+  plain.Assign(Entries());
+  listops::DropFiles(
+      plain, 2, [&](int i) { return i == 0 ? later : pictures[0]; }, form->PruningRule());
+  ASSERT_TRUE(WalkEnded());
+  EXPECT_EQ(Entries(), plain.ToVector());
+  EXPECT_EQ(plain.ToVector().back(), later);
 }
