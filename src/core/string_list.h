@@ -13,6 +13,8 @@ class StringList {
   virtual std::string Get(int i) const = 0;
   // At the end, or at the sorted place while the list keeps itself sorted.
   virtual void Add(std::string_view s) = 0;
+  // Room for `more` entries beyond those held, where many may be added.
+  virtual void Reserve(size_t /*more*/) {}
   virtual void Delete(int i) = 0;
   virtual void Clear() = 0;
   // Replaces every entry by those given: clear, then add each in order.

@@ -123,6 +123,7 @@ void DropFiles(StringList& list, int count, const std::function<std::string(int)
                const Pruning& pruning, picture::ExtraFormats extra,
                AddingSession::Prepared* prepared) {
   ListUpdate update(list);
+  list.Reserve(static_cast<size_t>(count));
   AddingSession session(list, pruning, prepared);
   for (int i = 0; i < count; ++i) {
     const std::string path = path_at(i);

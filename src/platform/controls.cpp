@@ -170,9 +170,13 @@ std::string ListBox::Get(int i) const {
 
 void ListBox::AddRaw(std::string s, int at, std::string key) {
   // The same conversion an ANSI message would make, so the bytes shown are
-  // the bytes kept.
+  // the bytes kept; into one buffer, which a long list's filling would
+  // otherwise take and give back for every entry.
+  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  wide_.resize(static_cast<size_t>(std::max(n, 0)));
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), wide_.data(), n);
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
-               reinterpret_cast<LPARAM>(WidePath(s).c_str()));
+               reinterpret_cast<LPARAM>(wide_.c_str()));
   const size_t place = at < 0 ? items_.size() : static_cast<size_t>(at);
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), std::move(s));
   if (sorted_) keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), std::move(key));
@@ -214,6 +218,20 @@ void ListBox::Add(std::string_view sv) {
   AddRaw(std::move(s), at == Count() ? -1 : at, std::move(key));
 }
 
+void ListBox::Reserve(size_t more) {
+  // The control's own array otherwise grows a little at a time, and under
+  // Wine is moved whole each time it outgrows its block.
+  SendMessageW(hwnd_, LB_INITSTORAGE, more, 0);
+  // Still growing by half at least, so that one entry after another does not
+  // move them all each time.
+  auto room = [more](std::vector<std::string>& v) {
+    if (v.capacity() - v.size() < more)
+      v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
+  };
+  room(items_);
+  if (sorted_) room(keys_);
+}
+
 void ListBox::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   ++generation_;
@@ -240,7 +258,7 @@ void ListBox::DeleteMarked() {
   std::vector<std::string> items = std::move(items_), keys = std::move(keys_);
   ListUpdate update(*this);
   Clear();
-  items_.reserve(items.size() - at.size());
+  Reserve(items.size() - at.size());
   auto next = at.begin();
   for (size_t i = 0; i < items.size(); ++i) {
     if (next != at.end() && static_cast<size_t>(*next) == i) {
@@ -257,7 +275,7 @@ void ListBox::Reverse() {
   if (sorted_) return Assign(items);  // the order it keeps comes back
   ListUpdate update(*this);
   Clear();
-  items_.reserve(items.size());
+  Reserve(items.size());
   for (std::string& s : items) AddRaw(std::move(s), -1);
 }
 
@@ -312,12 +330,11 @@ void ListBox::Assign(const std::vector<std::string>& items) {
     // Ordered before the list is emptied: a failure there leaves it as it was.
     std::vector<std::pair<std::string, size_t>> order = ListOrder(items);
     Clear();
-    items_.reserve(items.size());
-    keys_.reserve(items.size());
+    Reserve(items.size());
     for (auto& [key, i] : order) AddRaw(items[i], -1, std::move(key));
   } else {
     Clear();
-    items_.reserve(items.size());
+    Reserve(items.size());
     for (const auto& s : items) AddRaw(s, -1);
   }
 }
@@ -326,6 +343,7 @@ void ListBox::AddAll(const std::vector<std::string>& items) {
   // Each after the equal ones before it, as one Add after another puts it.
   if (Count() == 0) return Assign(items);
   ListUpdate update(*this);
+  Reserve(items.size());
   for (const auto& s : items) Add(s);
 }
 

@@ -77,6 +77,7 @@ class ListBox : public Control, public WallpaperStrings {
   // Every entry, in order, as long as nothing changes the list.
   const std::vector<std::string>& Items() const { return items_; }
   void Add(std::string_view s) override;
+  void Reserve(size_t more) override;
   void Delete(int i) override;
   void Clear() override;
   // Deletes every marked entry at once: the rest fill the control again, where
@@ -111,6 +112,7 @@ class ListBox : public Control, public WallpaperStrings {
   // keys, so that an entry's place is found without a comparison call.
   // Every change of the entries goes through this class.
   std::vector<std::string> items_, keys_;
+  std::wstring wide_;  // an entry on its way into the control
   bool sorted_ = false;
   int updating_ = 0;
   unsigned generation_ = 0;
