@@ -87,6 +87,11 @@ std::string PicturePath(const std::string& dir, int i) {
   return dir + name;
 }
 
+// A file in a folder that is not there.
+std::string GonePath(const std::string& dir, int i) {
+  return dir + "\\gone\\p" + std::to_string(i) + ".bmp";
+}
+
 std::string SmallBitmap() {
   std::string f(54 + 4 * 4 * 3, '\0');
   auto put32 = [&](size_t at, uint32_t v) {
@@ -212,6 +217,55 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
   return true;
 }
 
+// Every other entry of `n` naming a file that is gone: from the start to the
+// list as the pruning pass leaves it; then the pictures of the first 20
+// folders gone too (their folders renamed), and one file dropped, until the
+// pass has taken them out, with the longest gap meanwhile.
+bool RunGone(const std::string& dir, int n, const std::wstring& dropped, double& startup,
+             double& drop, double& drop_gap, int& dropped_out) {
+  std::string ini = "[OPTIONS]\r\nInterval=3600\r\n[Extras]\r\nHotkeys=0\r\n[FileList]\r\n";
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::string path = i % 2 ? GonePath(dir, i) : PicturePath(dir, i);
+    ini += std::to_string(i) + "=" + path + "\r\n";
+    kept += i == 0 || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  testutil::WriteBytes(dir + "\\veldmuro.ini", ini);
+  const double start = Ms();
+  testutil::Program p(dir + "\\veldmuro.exe", "");
+  HWND w = nullptr, list = nullptr;
+  auto count = [&list] { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); };
+  if (!testutil::WaitFor([&] { return (w = p.Window()) && IsWindowVisible(w); }, 1200))
+    return false;
+  list = testutil::Control(w, "ListBox1");
+  if (!testutil::WaitFor([&] { return count() == kept; }, 1200)) return false;
+  startup = Ms() - start;
+  const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.Pid()));
+  Watch watch(process.Get());
+  watch.SetWindow(w);
+  Sleep(200);
+  auto folder = [&dir](int k, const char* suffix) {
+    const std::string path = PicturePath(dir, k * 1000);
+    return path.substr(0, path.rfind('\\')) + suffix;
+  };
+  constexpr int kFolders = 20;
+  for (int k = 0; k < kFolders; ++k) MoveFileA(folder(k, "").c_str(), folder(k, "-").c_str());
+  // The first entry (in the first folder) is never examined.
+  dropped_out = kFolders * 500 - 1;
+  const int want = count() - dropped_out + 1;
+  watch.Begin();
+  const double t0 = Ms();
+  testutil::DropFiles(w, {dropped});
+  while (count() != want && Ms() - t0 < 120000) Sleep(1);
+  drop = Ms() - t0;
+  Sleep(200);
+  drop_gap = watch.Longest();
+  for (int k = 0; k < kFolders; ++k) MoveFileA(folder(k, "-").c_str(), folder(k, "").c_str());
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  p.WaitExit(60000);
+  return true;
+}
+
 // 10,002 pictures in a watched folder, 5,000 of them deleted at once: until
 // the list has let them go, and the longest the window went without answering.
 bool RunWatched(const std::string& dir, double& took, double& gap, double& deleting) {
@@ -275,7 +329,10 @@ int main(int argc, char** argv) {
 
   Figures unsorted, sorted;
   double watched = -1, watched_gap = -1, deleting = -1;
+  double gone_startup = -1, gone_drop = -1, gone_drop_gap = -1;
+  int gone_out = 0;
   if (!Run(dir, n, false, fresh, unsorted) || !Run(dir, n, true, fresh, sorted) ||
+      !RunGone(dir, n, fresh.back(), gone_startup, gone_drop, gone_drop_gap, gone_out) ||
       !RunWatched(dir, watched, watched_gap, deleting)) {
     std::fprintf(stderr, "the program did not show its window\n");
     return 1;
@@ -288,6 +345,10 @@ int main(int argc, char** argv) {
   double t0 = Ms();
   for (const std::string& p : paths) GetFileAttributesA(p.c_str());
   const double exist = Ms() - t0;
+  t0 = Ms();
+  for (int i = 0; i < n; ++i)
+    GetFileAttributesA((i % 2 ? GonePath(dir, i) : paths[static_cast<size_t>(i)]).c_str());
+  const double exist_gone = Ms() - t0;
   HWND box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0,
                              200, 200, nullptr, nullptr, nullptr, nullptr);
   std::vector<std::wstring> wide;
@@ -343,11 +404,16 @@ int main(int argc, char** argv) {
   row("the saved list restored (\"Undo\")", sorted.restore.took, sorted.restore.gap);
   std::printf("(entries after the deletion: %d; restored: %d)\n", sorted.after_delete,
               sorted.restored);
+  row("start-up, every other file gone", gone_startup, -1);
+  std::printf("%-44s %10.0f %14.0f\n",
+              ("drop of 1 file, " + std::to_string(gone_out) + " entries gone").c_str(), gone_drop,
+              gone_drop_gap);
   row("close", unsorted.close, -1);
   row("close, sorting on", sorted.close, -1);
   row("5,000 of 10,002 watched pictures deleted", watched, watched_gap);
   std::printf("%-44s %10.0f\n", "bare: deleting those 5,000 files", deleting);
   std::printf("%-44s %10.0f\n", "bare: existence of every entry", exist);
+  std::printf("%-44s %10.0f\n", "bare: the same, every other file gone", exist_gone);
   std::printf("%-44s %10.0f\n", "bare: LB_ADDSTRING of every entry", add);
   std::printf("%-44s %10.0f\n", "bare: writing the settings file's bytes", write);
   std::printf("%-44s %10.0f\n", "bare: sort keys of every entry", keys);

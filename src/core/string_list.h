@@ -16,6 +16,11 @@ class StringList {
   // Room for `more` entries beyond those held, where many may be added.
   virtual void Reserve(size_t /*more*/) {}
   virtual void Delete(int i) = 0;
+  // Deletes the entries at `at`, ascending positions in the list as it
+  // stands, as Delete would one after another from the first.
+  virtual void DeleteEach(const std::vector<int>& at) {
+    for (size_t j = 0; j < at.size(); ++j) Delete(at[j] - static_cast<int>(j));
+  }
   virtual void Clear() = 0;
   // Replaces every entry by those given: clear, then add each in order.
   virtual void Assign(const std::vector<std::string>& items);

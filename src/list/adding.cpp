@@ -53,10 +53,19 @@ bool AddingSession::Keep(const std::string& entry) {
   return keep;
 }
 
-void AddingSession::Remove(int index) {
+void AddingSession::Forget(int index) {
   auto it = keys_.find(EntryKey(list_.Get(index)));
   if (it != keys_.end()) keys_.erase(it);
+}
+
+void AddingSession::Remove(int index) {
+  Forget(index);
   list_.Delete(index);
+}
+
+void AddingSession::RemoveEach(const std::vector<int>& at) {
+  for (int i : at) Forget(i);
+  list_.DeleteEach(at);
 }
 
 void AddingSession::Prune() {
@@ -70,15 +79,21 @@ void AddingSession::Prune() {
       const std::unordered_set<std::string_view> additions(added_.begin(), added_.end());
       auto added = [&additions](const std::string& entry) { return additions.count(entry) > 0; };
       size_t was = answered_ && list_.Count() > 0 && !added(list_.Get(0)) ? 1 : 0;
-      for (int i = 1; i < list_.Count();) {
-        const std::string entry = list_.Get(i);
-        char asked = kUnasked;
-        if (answered_ && !added(entry) && was < answered_->size()) asked = (*answered_)[was++];
-        if (asked == kUnasked ? Keep(entry) : pruning_.Keeps(entry, asked))
-          ++i;
-        else
-          Remove(i);
+      // The entries that go are taken out together, once all are examined or
+      // a failure ends the pass.
+      std::vector<int> gone;
+      try {
+        for (int i = 1; i < list_.Count(); ++i) {
+          const std::string entry = list_.Get(i);
+          char asked = kUnasked;
+          if (answered_ && !added(entry) && was < answered_->size()) asked = (*answered_)[was++];
+          if (!(asked == kUnasked ? Keep(entry) : pruning_.Keeps(entry, asked))) gone.push_back(i);
+        }
+      } catch (...) {
+        RemoveEach(gone);
+        throw;
       }
+      RemoveEach(gone);
       pruned_ = true;
     } else if (list_.Count() > 1) {
       // Everything from the second entry on passed before, except what was

@@ -52,7 +52,9 @@ class AddingSession {
 
  private:
   bool Keep(const std::string& entry);
+  void Forget(int index);  // the entry's key
   void Remove(int index);
+  void RemoveEach(const std::vector<int>& at);
 
   StringList& list_;
   Pruning pruning_;

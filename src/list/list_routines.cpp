@@ -68,21 +68,22 @@ std::vector<char> AskAll(const std::vector<std::string>& entries, size_t first,
 }
 
 void CleanList(StringList& list, const Pruning& pruning, const std::vector<char>* answered) {
+  if (list.Count() < 2) return;
+  // Each entry is examined once, in order; those that go are taken out
+  // together once all are examined or a failure ends the pass, as one after
+  // another would have taken them.
+  std::vector<int> gone;
   try {
-    if (list.Count() < 2) return;
-    ListUpdate update(list);
-    // Each entry is examined once, in order: `was` is its position before
-    // the pass.
-    size_t was = 1;
-    int i = 1;
-    while (i < list.Count()) {
-      const char asked = answered && was < answered->size() ? (*answered)[was] : kUnasked;
-      ++was;
-      if (pruning.Keeps(list.Get(i), asked))
-        ++i;
-      else
-        list.Delete(i);
+    for (int i = 1; i < list.Count(); ++i) {
+      const auto at = static_cast<size_t>(i);
+      const char asked = answered && at < answered->size() ? (*answered)[at] : kUnasked;
+      if (!pruning.Keeps(list.Get(i), asked)) gone.push_back(i);
     }
+  } catch (...) {
+  }
+  try {
+    ListUpdate update(list);
+    list.DeleteEach(gone);
   } catch (...) {
   }
 }

@@ -168,7 +168,7 @@ std::string ListBox::Get(int i) const {
   return items_[static_cast<size_t>(i)];
 }
 
-void ListBox::AddRaw(std::string s, int at, std::string key) {
+void ListBox::Show(const std::string& s, int at) {
   // The same conversion an ANSI message would make, so the bytes shown are
   // the bytes kept; into one buffer, which a long list's filling would
   // otherwise take and give back for every entry.
@@ -177,6 +177,10 @@ void ListBox::AddRaw(std::string s, int at, std::string key) {
   MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), wide_.data(), n);
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
                reinterpret_cast<LPARAM>(wide_.c_str()));
+}
+
+void ListBox::AddRaw(std::string s, int at, std::string key) {
+  Show(s, at);
   const size_t place = at < 0 ? items_.size() : static_cast<size_t>(at);
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), std::move(s));
   if (sorted_) keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), std::move(key));
@@ -238,6 +242,57 @@ void ListBox::Delete(int i) {
   SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
   items_.erase(items_.begin() + i);
   if (sorted_) keys_.erase(keys_.begin() + i);
+}
+
+void ListBox::DeleteEach(const std::vector<int>& at) {
+  const bool valid = std::is_sorted(at.begin(), at.end(), std::less_equal<>()) &&
+                     (at.empty() || (at.front() >= 0 && at.back() < Count()));
+  if (!valid) return WallpaperStrings::DeleteEach(at);
+  if (at.empty()) return;
+  ++generation_;
+  auto message = [this](UINT m, WPARAM w = 0) { return SendMessageW(hwnd_, m, w, 0); };
+  // Where every deletion lies after all the control keeps a place of (its
+  // current entry, its marks, the anchor of a marking, the top of its view),
+  // no deletion moves any of them: the rest fill the control again, an
+  // addition each, instead of deletions that each move all the entries after
+  // them.
+  const auto caret = static_cast<int>(message(LB_GETCARETINDEX));
+  const auto top = static_cast<int>(message(LB_GETTOPINDEX));
+  const auto anchor = static_cast<int>(message(LB_GETANCHORINDEX));
+  std::vector<int> marks;
+  if (at.size() > kRefillPast) {
+    marks.resize(static_cast<size_t>(std::max<LRESULT>(message(LB_GETSELCOUNT), 0)));
+    marks.resize(static_cast<size_t>(std::max<LRESULT>(
+        SendMessageW(hwnd_, LB_GETSELITEMS, marks.size(), reinterpret_cast<LPARAM>(marks.data())),
+        0)));
+  }
+  const int last_mark = marks.empty() ? -1 : *std::max_element(marks.begin(), marks.end());
+  const bool refill =
+      at.size() > kRefillPast && at.front() > std::max({caret, top, anchor, last_mark});
+  if (!refill)
+    for (size_t j = 0; j < at.size(); ++j) message(LB_DELETESTRING, static_cast<WPARAM>(at[j]) - j);
+  auto close_up = [&at](std::vector<std::string>& v) {
+    auto next = at.begin();
+    size_t to = static_cast<size_t>(at.front());
+    for (size_t i = to; i < v.size(); ++i) {
+      if (next != at.end() && static_cast<size_t>(*next) == i) {
+        ++next;
+        continue;
+      }
+      v[to++] = std::move(v[i]);
+    }
+    v.resize(to);
+  };
+  close_up(items_);
+  if (sorted_) close_up(keys_);
+  if (!refill) return;
+  message(LB_RESETCONTENT);
+  message(LB_INITSTORAGE, items_.size());
+  for (const std::string& s : items_) Show(s, -1);
+  for (const int i : marks) SendMessageW(hwnd_, LB_SETSEL, TRUE, i);
+  message(LB_SETCARETINDEX, static_cast<WPARAM>(caret));
+  message(LB_SETTOPINDEX, static_cast<WPARAM>(top));
+  message(LB_SETANCHORINDEX, static_cast<WPARAM>(anchor));
 }
 
 void ListBox::Clear() {

@@ -79,6 +79,10 @@ class ListBox : public Control, public WallpaperStrings {
   void Add(std::string_view s) override;
   void Reserve(size_t more) override;
   void Delete(int i) override;
+  // The control's current entry, marks and view end as Delete would leave
+  // them; the entries beside it close up once, where each deletion would
+  // move all those after it.
+  void DeleteEach(const std::vector<int>& at) override;
   void Clear() override;
   // Deletes every marked entry at once: the rest fill the control again, where
   // deleting one entry after another would move all those after it each time.
@@ -103,7 +107,11 @@ class ListBox : public Control, public WallpaperStrings {
   static void SortLikeTheList(std::vector<std::string>& items);
 
  private:
+  // More deletions at once than this are worth filling the control again.
+  static constexpr size_t kRefillPast = 1000;
   int SortedPlace(const std::string& key) const;
+  // Into the control alone, at `at` (-1: the end).
+  void Show(const std::string& s, int at);
   // Into the control and beside it, at `at` (-1: the end); `key` its sort
   // key, kept while the list sorts itself.
   void AddRaw(std::string s, int at, std::string key = {});

@@ -1,5 +1,6 @@
 // The wallpaper list's commands on the real list control.
 #include <random>
+#include <tuple>
 
 #include "form_fixture.h"
 #include "list/list_routines.h"
@@ -114,6 +115,77 @@ TEST_F(ListCommands, ALongListLosesItsMarkedEntriesAsOneDeletionAfterAnotherWoul
         ListBox::SortLikeTheList(expected);
         EXPECT_EQ(l.Items(), expected);
       }
+    }
+  }
+}
+
+TEST_F(ListCommands, APruningPassTakesItsEntriesOutAsOneDeletionAfterAnotherWould) {
+  // The pass takes out together what it found; the list and the control
+  // (its entries, current entry and marks) must be as deleting each in turn
+  // leaves them, wherever the current entry stood.
+  Start("/AUTORUN");
+  ListBox& l = form->ListBox1;
+  std::mt19937 random(5);
+  auto number = [](const std::string& e) { return std::stoi(e.substr(e.rfind('\\') + 1)); };
+  const listops::Pruning pruning{[&](const std::string& e) {
+                                   return e.find("pictures") == std::string::npos ||
+                                          number(e) % 3 != 0;
+                                 },
+                                 "c:\\windows\\wallpaper1.bmp"};
+  for (const bool sorted : {false, true}) {
+    form->CheckBox2.SetChecked(sorted);
+    std::vector<std::string> entries;
+    for (int i = 0; i < 6000; ++i)  // the first fifty all kept
+      entries.push_back("c:\\pictures\\" + std::to_string(i < 50 ? 3 * i + 1 : random() % 4000) +
+                        ".jpg");
+    entries.push_back("c:\\windows\\wallpaper1.bmp");
+    std::vector<int> marks;
+    for (int i = 0; i < 6001; ++i)
+      if (random() % 4 == 0) marks.push_back(i);
+    // The current entry, the view, the anchor of a marking and the marks
+    // before every deletion (a list just read), or anywhere, marked all over
+    // or not.
+    for (const auto& [current, top, marked] :
+         std::vector<std::tuple<int, int, bool>>{{0, 0, false},
+                                                 {0, 0, true},
+                                                 {1, 30, false},
+                                                 {0, 2500, false},
+                                                 {3, 0, true},
+                                                 {3000, 2990, false},
+                                                 {5999, 5990, true},
+                                                 {6000, 5990, false}}) {
+      auto prepare = [&] {
+        l.Assign(entries);
+        if (marked)
+          for (int i : marks) l.SetSelected(i, true);
+        else
+          for (int i = 0; i < 10; ++i) l.SetSelected(i, true);
+        l.SetItemIndex(current);
+        SendMessageW(l.Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        SendMessageW(l.Handle(), LB_SETANCHORINDEX, static_cast<WPARAM>(top), 0);
+      };
+      prepare();
+      SCOPED_TRACE(testing::Message() << "sorted " << sorted << ", current " << current << ", top "
+                                      << top << ", marked " << marked);
+      auto place = [&l](UINT m) { return SendMessageW(l.Handle(), m, 0, 0); };
+      for (int i = 1; i < l.Count();)
+        if (pruning.Keeps(l.Get(i)))
+          ++i;
+        else
+          l.Delete(i);
+      const std::vector<std::string> one_by_one = l.Items();
+      const int index = l.ItemIndex();
+      const std::vector<int> were_marked = Marked(l);
+      const LRESULT top_then = place(LB_GETTOPINDEX), anchor_then = place(LB_GETANCHORINDEX);
+      prepare();
+      listops::CleanList(l, pruning);
+      EXPECT_EQ(l.Items(), one_by_one);
+      EXPECT_EQ(Shown(l), one_by_one);
+      EXPECT_EQ(l.ItemIndex(), index);
+      EXPECT_EQ(Marked(l), were_marked);
+      EXPECT_EQ(place(LB_GETTOPINDEX), top_then);
+      EXPECT_EQ(place(LB_GETANCHORINDEX), anchor_then);
+      EXPECT_LT(one_by_one.size(), 4700u) << "the fixture prunes little";
     }
   }
 }
