@@ -177,6 +177,26 @@ void ListBox::Show(const std::string& s, int at) {
   MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), wide_.data(), n);
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
                reinterpret_cast<LPARAM>(wide_.c_str()));
+  if (filling_ > 0 && ++filled_ % 8192 == 0) TellFilling();
+}
+
+ListBox::Filling::Filling(ListBox& list, size_t of) : list_(list) {
+  list_.filled_ = 0;
+  list_.filling_ = of;
+  list_.TellFilling();
+}
+
+ListBox::Filling::~Filling() {
+  try {
+    list_.filled_ = list_.filling_;
+    list_.TellFilling();
+  } catch (...) {
+  }
+  list_.filling_ = 0;
+}
+
+void ListBox::TellFilling() const {
+  if (onFilling && filling_ > 0) onFilling(filled_, filling_);
 }
 
 void ListBox::AddRaw(std::string s, int at, std::string key) {
@@ -286,6 +306,7 @@ void ListBox::DeleteEach(const std::vector<int>& at) {
   close_up(items_);
   if (sorted_) close_up(keys_);
   if (!refill) return;
+  const Filling filling(*this, items_.size());
   message(LB_RESETCONTENT);
   message(LB_INITSTORAGE, items_.size());
   for (const std::string& s : items_) Show(s, -1);
@@ -312,6 +333,7 @@ void ListBox::DeleteMarked() {
   std::sort(at.begin(), at.end());
   std::vector<std::string> items = std::move(items_), keys = std::move(keys_);
   ListUpdate update(*this);
+  const Filling filling(*this, items.size() - at.size());
   Clear();
   Reserve(items.size() - at.size());
   auto next = at.begin();
@@ -329,6 +351,7 @@ void ListBox::Reverse() {
   std::reverse(items.begin(), items.end());
   if (sorted_) return Assign(items);  // the order it keeps comes back
   ListUpdate update(*this);
+  const Filling filling(*this, items.size());
   Clear();
   Reserve(items.size());
   for (std::string& s : items) AddRaw(std::move(s), -1);
@@ -381,6 +404,7 @@ void ListBox::SortLikeTheList(std::vector<std::string>& items) {
 
 void ListBox::Assign(const std::vector<std::string>& items) {
   ListUpdate update(*this);
+  const Filling filling(*this, items.size());
   if (sorted_) {
     // Ordered before the list is emptied: a failure there leaves it as it was.
     std::vector<std::pair<std::string, size_t>> order = ListOrder(items);

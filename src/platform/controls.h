@@ -70,6 +70,10 @@ class ListBox : public Control, public WallpaperStrings {
  public:
   std::function<void()> onClick;     // selection changed by the user
   std::function<void()> onDblClick;  // double-click
+  // Told while the control is filled again as a whole (a long list's refill
+  // keeps its thread a while): at the start, every few thousand entries, and
+  // with `filled` == `of` at the end.
+  std::function<void(size_t filled, size_t of)> onFilling;
   void Create(Window& owner, HWND parent, int x, int y, int w, int h);
 
   int Count() const override;
@@ -107,6 +111,19 @@ class ListBox : public Control, public WallpaperStrings {
   static void SortLikeTheList(std::vector<std::string>& items);
 
  private:
+  // A refill under way: how many entries are in the control of how many.
+  class Filling {
+   public:
+    Filling(ListBox& list, size_t of);
+    ~Filling();
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    ListBox& list_;
+  };
+  void TellFilling() const;
+  size_t filled_ = 0, filling_ = 0;
   // More deletions at once than this are worth filling the control again.
   static constexpr size_t kRefillPast = 1000;
   int SortedPlace(const std::string& key) const;

@@ -150,6 +150,16 @@ void TForm1::ShowCheckProgress(size_t checked, size_t of) {
   ShowStatus("Проверка файлов списка: " + std::to_string(checked) + " из " + std::to_string(of));
 }
 
+void TForm1::ShowFilling(size_t filled, size_t of) {
+  // Before the window is shown nothing is to be seen, and the start's own
+  // status comes after.
+  if (of <= kCheckAside || !IsWindowVisible(Handle())) return;
+  if (filled == 0) status_before_filling_ = status_;
+  if (filled == of) return ShowStatus(status_before_filling_);
+  ShowStatus("Заполнение списка: " + std::to_string(filled) + " из " + std::to_string(of));
+  UpdateWindow(Label3.Handle());  // painted now: the window's thread is busy
+}
+
 void TForm1::StopWalk() {
   if (walk_) walk_->stop = true;
 }

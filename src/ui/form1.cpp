@@ -237,6 +237,7 @@ void TForm1::WireHandlers() {
   CheckBox2.onClick = [this] { CheckBox2Click(); };
   ListBox1.onClick = [this] { ListBox1Click(); };
   ListBox1.onDblClick = [this] { ListBox1DblClick(); };
+  ListBox1.onFilling = [this](size_t filled, size_t of) { ShowFilling(filled, of); };
   Image1.onDblClick = [this] { Image1DblClick(); };
   Splitter1.onDrag = [this](int left) { SetListWidth(left - layout::kCommandWidth); };
   Timer1.onTimer = [this] { Timer1Timer(); };

@@ -190,6 +190,9 @@ class TForm1 : public Window {
   void ShowWalkProgress();
   // "N of M files of the list checked", in the status line.
   void ShowCheckProgress(size_t checked, size_t of);
+  // A long list filled again as a whole, counted in the status line while
+  // the window's thread is busy with it, and the line as it was after.
+  void ShowFilling(size_t filled, size_t of);
   // Above this many entries a drop's pruning checks run beside the window.
   static constexpr int kCheckAside = 1000;
   // Past this many entries "Удалить" takes the marked ones out together.
@@ -414,7 +417,8 @@ class TForm1 : public Window {
   UnicodeEntries unicode_;  // entries named beyond the code page, as the file held them
   std::string notice_;      // what the status line must say besides the picture
   std::string status_;      // what the status line says
-  bool ticking_ = false;    // a tick's change is under way
+  std::string status_before_filling_;
+  bool ticking_ = false;  // a tick's change is under way
   shuffle::Order shuffle_;
   unsigned shuffled_list_ = 0;              // the list's generation the order is for
   bool session_ending_ = false;             // closes now are the session's: never wait

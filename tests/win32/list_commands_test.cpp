@@ -1,4 +1,6 @@
 // The wallpaper list's commands on the real list control.
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <tuple>
 
@@ -188,6 +190,39 @@ TEST_F(ListCommands, APruningPassTakesItsEntriesOutAsOneDeletionAfterAnotherWoul
       EXPECT_LT(one_by_one.size(), 4700u) << "the fixture prunes little";
     }
   }
+}
+
+TEST_F(ListCommands, ALongListFilledAgainIsCountedInTheStatusLineAndTheLineGivenBack) {
+  Start("/AUTORUN");
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);  // a hidden window's line is not counted
+  ListBox& l = form->ListBox1;
+  std::vector<std::string> entries;
+  for (int i = 0; i < 20000; ++i) entries.push_back("c:\\pictures\\" + std::to_string(i) + ".jpg");
+  l.Assign(entries);
+  const std::string before = form->Label3.Text();
+  std::vector<std::string> told;
+  const auto shown = l.onFilling;
+  l.onFilling = [&](size_t filled, size_t of) {
+    shown(filled, of);
+    told.push_back(form->Label3.Text());
+  };
+  for (const auto& [what, command] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"reversed", [&] { form->Button9Click(); }},
+           {"sorted", [&] { form->CheckBox2.SetChecked(true), form->CheckBox2Click(); }}}) {
+    SCOPED_TRACE(what);
+    told.clear();
+    command();
+    ASSERT_GE(told.size(), 3u);
+    // After the program's title, as the status line shows its texts.
+    EXPECT_NE(told.front().find("Заполнение списка: 0 из 20000"), std::string::npos);
+    EXPECT_NE(told[1].find("Заполнение списка: 8192 из 20000"), std::string::npos);
+    EXPECT_EQ(told.back(), before) << "the status line given back";
+  }
+  // A short list's refill is over before it could be read.
+  l.Assign(std::vector<std::string>(entries.begin(), entries.begin() + TForm1::kCheckAside));
+  told.clear();
+  form->Button9Click();
+  EXPECT_EQ(std::count(told.begin(), told.end(), before), static_cast<long>(told.size()));
 }
 
 TEST_F(ListCommands, ALongListIsSortedAndReversedAsOneEntryAfterAnotherWouldBe) {
