@@ -112,6 +112,7 @@ struct Command {
 struct Figures {
   double startup = -1, startup_gap = -1;
   double drop1 = -1, drop1_gap = -1, drop_many = -1, drop_many_gap = -1;
+  double command_add = -1, command_add_gap = -1;
   Command sort_off, reverse, sort_on, delete_half, clear, restore;
   int after_delete = -1, restored = -1;
   double close = -1;
@@ -205,6 +206,21 @@ bool Run(const std::string& dir, int n, bool sorted, const std::vector<std::wstr
       };
       drop({fresh.front()}, f.drop1, f.drop1_gap);
       drop(std::vector<std::wstring>(fresh.begin() + 1, fresh.end()), f.drop_many, f.drop_many_gap);
+      // A file added by a second copy's command line, until listed.
+      const std::string added = PicturePath(dir, n + 1 + static_cast<int>(fresh.size()));
+      testutil::WriteBytes(added, SmallBitmap());
+      const std::wstring wide_added(added.begin(), added.end());
+      const int want = count() + 1;
+      watch.Begin();
+      const double t0 = Ms();
+      {
+        testutil::Program command(prog, "/add \"" + added + "\"");
+        while ((count() != want || last() != wide_added) && Ms() - t0 < 120000) Sleep(1);
+        f.command_add = Ms() - t0;
+        command.WaitExit(60000);
+      }
+      Sleep(200);
+      f.command_add_gap = watch.Longest();
     }
     f.peak_mb = static_cast<double>(watch.Peak()) / 1048576.0;
   }
@@ -396,6 +412,7 @@ int main(int argc, char** argv) {
   row("start-up, sorting on", sorted.startup, -1);
   row("drop of 1 file", unsorted.drop1, unsorted.drop1_gap);
   row("drop of 20,000 files", unsorted.drop_many, unsorted.drop_many_gap);
+  row("/add of 1 file, until listed", unsorted.command_add, unsorted.command_add_gap);
   row("sorting off (a sorted list)", sorted.sort_off.took, sorted.sort_off.gap);
   row("reversed (\"Reverse\")", sorted.reverse.took, sorted.reverse.gap);
   row("sorting on", sorted.sort_on.took, sorted.sort_on.gap);

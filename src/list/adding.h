@@ -25,8 +25,9 @@ std::string EntryKey(std::string_view path);
 class AddingSession {
  public:
   // What was worked out beside the window for the list as it stood then (a
-  // long list's drop): what AskAll said of its entries, and the keys of those
-  // entries that a path to be added shares (KeysShared).
+  // long list's drop): what AskAll said of its entries (none where no pass
+  // follows), and the keys of those entries that a path to be added shares
+  // (KeysShared).
   struct Prepared {
     const std::vector<char>* answered = nullptr;
     std::unordered_multiset<std::string> keys;

@@ -42,7 +42,10 @@ void TForm1::AddFilesFromDialog(FileDialog& dialog, ListBox& list) {
     return;
   }
   ListUpdate update(list);
-  listops::AddingSession session(list, PruningRule());
+  // Of a long list, only the keys the chosen files share are wanted.
+  listops::AddingSession::Prepared held{
+      nullptr, listops::AddingSession::KeysShared(list.Items(), dialog.Files)};
+  listops::AddingSession session(list, PruningRule(), &held);
   for (const std::string& path : dialog.Files)
     if (!paths::NamesDevice(path)) session.AddNew(path);
   if (list.Count() > 0) list.SetItemIndex(0);

@@ -67,19 +67,25 @@ int TForm1::RunCommand(const command::Command& c) {
       // drop would look through; taken together with the other copies' that
       // come meanwhile (Explorer starts one process per selected file), in
       // one update.
-      const listops::AddingSession listed(ListBox1, PruningRule());  // asked, never added to
-      auto fresh = [&](const std::wstring& file) {
-        const std::string name = PictureName(file);
-        return !name.empty() && listops::AcceptedForDrop(name, extras_.formats) &&
-               !listed.Contains(name);
+      std::vector<std::string> pictures;
+      auto take = [&](const std::wstring& file) {
+        if (std::string name = PictureName(file);
+            !name.empty() && listops::AcceptedForDrop(name, extras_.formats))
+          pictures.push_back(std::move(name));
       };
-      const bool any = std::any_of(c.paths.begin(), c.paths.end(), [&](const std::wstring& p) {
+      for (const std::wstring& p : c.paths) {
         if (files::FolderExists(p)) {
-          if (!extras_.folders) return false;
-          const std::vector<std::wstring> inside = files::FilesBelow(p);
-          return std::any_of(inside.begin(), inside.end(), fresh);
+          if (extras_.folders)
+            for (const std::wstring& file : files::FilesBelow(p)) take(file);
+        } else if (files::FileExists(p)) {
+          take(p);
         }
-        return files::FileExists(p) && fresh(p);
+      }
+      // Only the keys of the entries that one of them shares: a long list's
+      // whole set of keys would keep the window's thread far longer.
+      const auto held = listops::AddingSession::KeysShared(ListBox1.Items(), pictures);
+      const bool any = std::any_of(pictures.begin(), pictures.end(), [&](const std::string& name) {
+        return held.count(listops::EntryKey(name)) == 0;
       });
       if (!any) return Outcome::kNothingDone;
       if (command_adds_.empty()) PostMessageW(Handle(), kTakeAdds, 0, 0);
