@@ -467,7 +467,23 @@ void ListBox::SetSorted(bool on) {
   if (on == sorted_) return;
   sorted_ = on;
   if (on) {
-    Assign(std::vector<std::string>(items_));
+    // Ordered before the list is emptied: a failure there leaves it as it
+    // was. The entries are then moved into their places, not copied.
+    {
+      ListUpdate update(*this);
+      const Filling filling(*this, items_.size());
+      std::vector<std::pair<std::string, size_t>> order;
+      try {
+        order = ListOrder(items_);
+      } catch (...) {
+        sorted_ = false;
+        throw;
+      }
+      std::vector<std::string> items = std::move(items_);
+      Clear();
+      Reserve(items.size());
+      for (auto& [key, i] : order) AddRaw(std::move(items[i]), -1, std::move(key));
+    }
     SetItemIndex(index);
   } else {
     std::vector<std::string>().swap(keys_);
