@@ -402,15 +402,21 @@ void ListBox::SortLikeTheList(std::vector<std::string>& items) {
   items = std::move(sorted);
 }
 
+template <class Entries>
+void ListBox::FillInOrder(std::vector<std::pair<std::string, size_t>>& order, Entries& items) {
+  Clear();
+  Reserve(items.size());
+  // Moved where `items` may be taken, else copied.
+  for (auto& [key, i] : order) AddRaw(std::move(items[i]), -1, std::move(key));
+}
+
 void ListBox::Assign(const std::vector<std::string>& items) {
   ListUpdate update(*this);
   const Filling filling(*this, items.size());
   if (sorted_) {
     // Ordered before the list is emptied: a failure there leaves it as it was.
     std::vector<std::pair<std::string, size_t>> order = ListOrder(items);
-    Clear();
-    Reserve(items.size());
-    for (auto& [key, i] : order) AddRaw(items[i], -1, std::move(key));
+    FillInOrder(order, items);
   } else {
     Clear();
     Reserve(items.size());
@@ -467,8 +473,7 @@ void ListBox::SetSorted(bool on) {
   if (on == sorted_) return;
   sorted_ = on;
   if (on) {
-    // Ordered before the list is emptied: a failure there leaves it as it
-    // was. The entries are then moved into their places, not copied.
+    // As Assign, the entries moved into their places rather than copied.
     {
       ListUpdate update(*this);
       const Filling filling(*this, items_.size());
@@ -480,9 +485,7 @@ void ListBox::SetSorted(bool on) {
         throw;
       }
       std::vector<std::string> items = std::move(items_);
-      Clear();
-      Reserve(items.size());
-      for (auto& [key, i] : order) AddRaw(std::move(items[i]), -1, std::move(key));
+      FillInOrder(order, items);
     }
     SetItemIndex(index);
   } else {

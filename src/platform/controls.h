@@ -127,6 +127,9 @@ class ListBox : public Control, public WallpaperStrings {
   // More deletions at once than this are worth filling the control again.
   static constexpr size_t kRefillPast = 1000;
   int SortedPlace(const std::string& key) const;
+  // The list emptied and filled with `items` in `order` (ListOrder's).
+  template <class Entries>
+  void FillInOrder(std::vector<std::pair<std::string, size_t>>& order, Entries& items);
   // Into the control alone, at `at` (-1: the end).
   void Show(const std::string& s, int at);
   // Into the control and beside it, at `at` (-1: the end); `key` its sort
