@@ -211,14 +211,20 @@ void ListBox::AddRaw(std::string s, int at, std::string key) {
 // does, so an entry's place and a whole list's order take one key per entry
 // instead of two conversions and a comparison call per pair.
 static std::string SortKey(const std::string& s) {
-  const std::wstring w = WidePath(s);
-  auto map = [&w](void* to, int bytes) {
+  // Into buffers kept by each thread: a whole list's keys are made at once,
+  // and under Wine every allocation meets the other thread's on the heap's
+  // lock.
+  thread_local std::wstring w;
+  const int chars =
+      MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  w.resize(static_cast<size_t>(std::max(chars, 0)));
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), chars);
+  auto map = [](void* to, int bytes) {
     return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
                         static_cast<int>(w.size()), static_cast<LPWSTR>(to), bytes);
   };
   // One call where the key fits a buffer of a few bytes a character (nearly
-  // always), else asked for its size first; a whole list's keys are made at
-  // start-up.
+  // always), else asked for its size first.
   thread_local std::vector<char> buffer;
   buffer.resize(std::max<size_t>(buffer.size(), w.size() * 8 + 64));
   if (const int n = map(buffer.data(), static_cast<int>(buffer.size())); n > 0)
