@@ -283,8 +283,10 @@ bool RunGone(const std::string& dir, int n, const std::wstring& dropped, double&
 }
 
 // 10,002 pictures in a watched folder, 5,000 of them deleted at once: until
-// the list has let them go, and the longest the window went without answering.
-bool RunWatched(const std::string& dir, double& took, double& gap, double& deleting) {
+// the list has let them go, the longest the window went without answering,
+// and the bare questions the pass must ask (whether each gone file is there).
+bool RunWatched(const std::string& dir, double& took, double& gap, double& deleting,
+                double& asking) {
   const std::string folder = dir + "\\watched";
   CreateDirectoryA(folder.c_str(), nullptr);
   const std::string bmp = SmallBitmap();
@@ -316,6 +318,11 @@ bool RunWatched(const std::string& dir, double& took, double& gap, double& delet
   took = Ms() - t0;
   Sleep(200);
   gap = watch.Longest();
+  // What the pass had to ask, bare: whether each gone file is there.
+  const double t1 = Ms();
+  for (int i = 0; i < kDeleted; ++i)
+    GetFileAttributesA((folder + "\\w" + std::to_string(i * 2) + ".bmp").c_str());
+  asking = Ms() - t1;
   PostMessageW(w, WM_CLOSE, 0, 0);
   p.WaitExit(60000);
   return true;
@@ -344,12 +351,12 @@ int main(int argc, char** argv) {
   }
 
   Figures unsorted, sorted;
-  double watched = -1, watched_gap = -1, deleting = -1;
+  double watched = -1, watched_gap = -1, deleting = -1, asking = -1;
   double gone_startup = -1, gone_drop = -1, gone_drop_gap = -1;
   int gone_out = 0;
   if (!Run(dir, n, false, fresh, unsorted) || !Run(dir, n, true, fresh, sorted) ||
       !RunGone(dir, n, fresh.back(), gone_startup, gone_drop, gone_drop_gap, gone_out) ||
-      !RunWatched(dir, watched, watched_gap, deleting)) {
+      !RunWatched(dir, watched, watched_gap, deleting, asking)) {
     std::fprintf(stderr, "the program did not show its window\n");
     return 1;
   }
@@ -429,6 +436,7 @@ int main(int argc, char** argv) {
   row("close, sorting on", sorted.close, -1);
   row("5,000 of 10,002 watched pictures deleted", watched, watched_gap);
   std::printf("%-44s %10.0f\n", "bare: deleting those 5,000 files", deleting);
+  std::printf("%-44s %10.0f\n", "bare: existence of those 5,000, once gone", asking);
   std::printf("%-44s %10.0f\n", "bare: existence of every entry", exist);
   std::printf("%-44s %10.0f\n", "bare: the same, every other file gone", exist_gone);
   std::printf("%-44s %10.0f\n", "bare: LB_ADDSTRING of every entry", add);
