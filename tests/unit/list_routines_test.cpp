@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -175,12 +176,14 @@ TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
     SCOPED_TRACE(n);
     std::vector<std::string> entries;
     for (int i = 0; i < n; ++i) entries.push_back(std::to_string(i));
-    std::atomic<bool> told_once{false};
+    std::mutex m;
+    std::condition_variable told_cv;
+    bool told_once = false;
     const FileExistsFn exists = [&](const std::string& e) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      if (n > 100 && std::stoi(e) == n - 1)
-        while (!told_once && std::chrono::steady_clock::now() < deadline)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (n > 100 && std::stoi(e) == n - 1) {
+        std::unique_lock lock(m);
+        told_cv.wait_for(lock, std::chrono::seconds(10), [&] { return told_once; });
+      }
       return std::stoi(e) % 3 != 0;
     };
     const std::thread::id caller = std::this_thread::get_id();
@@ -191,7 +194,11 @@ TEST(AskAll, ToldItsProgressTheAnswersAreTheSame) {
         [&](size_t asked) {
           elsewhere |= std::this_thread::get_id() != caller;
           told.push_back(asked);
-          told_once = true;
+          {
+            const std::lock_guard lock(m);
+            told_once = true;
+          }
+          told_cv.notify_all();
         },
         std::chrono::milliseconds(10));
     EXPECT_EQ(with, AskAll(entries, 1, exists));
