@@ -134,17 +134,45 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
   return got == wanted || (wanted == ".HTML" && got == ".HTM");
 }
 
+namespace {
+void DropOne(AddingSession& session, const std::string& path, picture::ExtraFormats extra) {
+  if (AcceptedForDrop(path, extra)) session.AddNew(path);
+  session.Prune();
+}
+}  // namespace
+
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const Pruning& pruning, picture::ExtraFormats extra,
-               AddingSession::Prepared* prepared) {
+               const Pruning& pruning, picture::ExtraFormats extra) {
   ListUpdate update(list);
   list.Reserve(static_cast<size_t>(count));
-  AddingSession session(list, pruning, prepared);
-  for (int i = 0; i < count; ++i) {
-    const std::string path = path_at(i);
-    if (AcceptedForDrop(path, extra)) session.AddNew(path);
-    session.Prune();
-  }
+  AddingSession session(list, pruning);
+  for (int i = 0; i < count; ++i) DropOne(session, path_at(i), extra);
+}
+
+Dropping::Dropping(StringList& list, std::vector<std::string> items, Pruning pruning,
+                   picture::ExtraFormats extra, AddingSession::Prepared* prepared)
+    : list_(list),
+      items_(std::move(items)),
+      extra_(extra),
+      session_(list, std::move(pruning), prepared) {
+  list.Reserve(items_.size());
+}
+
+bool Dropping::Step(const std::function<bool()>& more) {
+  ListUpdate update(list_);
+  do {
+    if (next_ >= items_.size()) break;
+    DropOne(session_, items_[next_++], extra_);
+  } while (more());
+  return next_ >= items_.size();
+}
+
+std::vector<std::string> Dropping::TakeRest() {
+  std::vector<std::string> rest(std::make_move_iterator(items_.begin() + next_),
+                                std::make_move_iterator(items_.end()));
+  items_.clear();
+  next_ = 0;
+  return rest;
 }
 
 }  // namespace listops

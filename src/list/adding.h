@@ -82,7 +82,26 @@ bool ShortNameKeepsKind(std::string_view long_extension, std::string_view short_
 // accepted path the list does not hold yet is added, and a pruning pass follows
 // every item, accepted or not.
 void DropFiles(StringList& list, int count, const std::function<std::string(int)>& path_at,
-               const Pruning& pruning, picture::ExtraFormats extra = {},
-               AddingSession::Prepared* prepared = nullptr);
+               const Pruning& pruning, picture::ExtraFormats extra = {});
+
+// A drop applied a few items at a time (between a window's messages): the
+// additions and passes DropFiles makes of the same items, in its order, as
+// long as nothing else changes the list until the last item is applied.
+class Dropping {
+ public:
+  Dropping(StringList& list, std::vector<std::string> items, Pruning pruning,
+           picture::ExtraFormats extra = {}, AddingSession::Prepared* prepared = nullptr);
+  // Applies items while `more` says so, and one at least; whether all are.
+  bool Step(const std::function<bool()>& more);
+  // The items not applied yet, taken out; the drop is then over.
+  std::vector<std::string> TakeRest();
+
+ private:
+  StringList& list_;
+  std::vector<std::string> items_;
+  picture::ExtraFormats extra_;
+  AddingSession session_;
+  size_t next_ = 0;
+};
 
 }  // namespace listops

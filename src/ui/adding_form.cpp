@@ -121,17 +121,17 @@ void TForm1::BeginWalk(std::vector<std::wstring> paths, bool walks, std::vector<
     }
     // Asked as EntryThere asks; not cut short by Escape, so that the pass
     // never falls back to asking on the window's thread.
+    auto there = [&base](const std::string& entry) { return EntryThereIn(entry, base); };
     if (!listed.empty()) {
-      auto there = [&base](const std::string& entry) { return EntryThereIn(entry, base); };
       walk.answers = listops::AskAll(listed, 0, there, &walk.checked, &walk.closing);
       walk.keys = listops::AddingSession::KeysShared(listed, walk.items);
       // The copy's memory is given back before the drop's entries take theirs.
       std::vector<std::string>().swap(listed);
-      const std::vector<char> dropped =
-          listops::AskAll(walk.items, 0, there, nullptr, &walk.closing);
-      for (size_t i = 0; i < dropped.size(); ++i)
-        if (dropped[i] != listops::kUnasked) walk.there.emplace(walk.items[i], dropped[i] == 1);
     }
+    // A folder's thousands of pictures are asked here too, even onto a short list.
+    const std::vector<char> dropped = listops::AskAll(walk.items, 0, there, nullptr, &walk.closing);
+    for (size_t i = 0; i < dropped.size(); ++i)
+      if (dropped[i] != listops::kUnasked) walk.there.emplace(walk.items[i], dropped[i] == 1);
     PostMessageW(window, kWalkDone, 0, 0);
   });
   SetTimer(Handle(), kWalkTimer, 250, nullptr);
@@ -169,6 +169,13 @@ void TForm1::StopWalk() {
 
 void TForm1::EndWalk() {
   if (!walk_) return;
+  if (walk_->dropping) {
+    // The list is saved next: never with half a drop in it.
+    if (ListBox1.Generation() != walk_->generation)
+      AddDropped(walk_->dropping->TakeRest());
+    else
+      walk_->dropping->Step([] { return true; });
+  }
   walk_->stop = true;
   walk_->closing = true;
   if (walk_->thread.joinable()) walk_->thread.join();
@@ -177,19 +184,62 @@ void TForm1::EndWalk() {
 }
 
 void TForm1::WalkDone() {
-  if (!walk_) return;
+  if (!walk_ || walk_->dropping) return;
   KillTimer(Handle(), kWalkTimer);
   if (walk_->thread.joinable()) walk_->thread.join();
-  const std::unique_ptr<FolderWalk> done = std::move(walk_);
-  const bool checked_as_now = done->listed > 0 && ListBox1.Generation() == done->generation;
-  if (!checked_as_now && ListBox1.Count() > kCheckAside && !done->items.empty()) {
+  FolderWalk& walk = *walk_;
+  const bool checked_as_now = walk.listed > 0 && ListBox1.Generation() == walk.generation;
+  if (!checked_as_now && ListBox1.Count() > kCheckAside && !walk.items.empty()) {
     // The list changed (or grew long) meanwhile: its files are checked again
     // as it is now, so that the drop's pass still waits on none of them.
+    const std::unique_ptr<FolderWalk> done = std::move(walk_);
     BeginWalk({}, false, std::move(done->items), std::move(done->status));
     return;
   }
-  ShowStatus(done->status);
-  AddDropped(done->items, checked_as_now ? done.get() : nullptr);
+  ShowStatus(walk.status);
+  listops::Pruning pruning = PruningRule();
+  // The dropped files were asked beside the window too.
+  pruning.exists = [&there = walk.there,
+                    asked = std::move(pruning.exists)](const std::string& entry) {
+    const auto it = there.find(entry);
+    return it != there.end() ? it->second : asked(entry);
+  };
+  listops::AddingSession::Prepared prepared{&walk.answers, std::move(walk.keys)};
+  walk.dropping =
+      std::make_unique<listops::Dropping>(ListBox1, std::move(walk.items), std::move(pruning),
+                                          extras_.formats, checked_as_now ? &prepared : nullptr);
+  walk.generation = ListBox1.Generation();
+  ApplyDropSlice();
+}
+
+void TForm1::ApplyDropSlice() {
+  KillTimer(Handle(), kDropTimer);
+  if (!walk_ || !walk_->dropping) return;
+  FolderWalk& walk = *walk_;
+  if (ListBox1.Generation() != walk.generation) {
+    // Something else changed the list between two slices: the rest is
+    // dropped onto the list as it now stands, as a drop of its own.
+    std::vector<std::string> rest = walk.dropping->TakeRest();
+    walk_.reset();
+    BeginWalk({}, false, std::move(rest), status_);
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + config_.drop_slice;
+  const bool done =
+      walk.dropping->Step([&until] { return std::chrono::steady_clock::now() < until; });
+  walk.generation = ListBox1.Generation();
+  if (done) {
+    walk_.reset();
+    AfterWalk();
+  } else if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) {
+    // A posted message would come before the user's input.
+    SetTimer(Handle(), kDropTimer, USER_TIMER_MINIMUM, nullptr);
+  } else {
+    PostMessageW(Handle(), kDropSlice, 0, 0);
+  }
+}
+
+void TForm1::AfterWalk() {
   if (!waiting_drops_.empty()) {
     auto [next, walk] = std::move(waiting_drops_.front());
     waiting_drops_.erase(waiting_drops_.begin());
@@ -198,20 +248,8 @@ void TForm1::WalkDone() {
   ResumeAfterWalk();
 }
 
-void TForm1::AddDropped(const std::vector<std::string>& items, FolderWalk* walk) {
-  listops::Pruning pruning = PruningRule();
-  std::optional<listops::AddingSession::Prepared> prepared;
-  if (walk) {
-    prepared = {&walk->answers, std::move(walk->keys)};
-    // The dropped files were asked beside the window too.
-    pruning.exists = [&there = walk->there,
-                      asked = std::move(pruning.exists)](const std::string& entry) {
-      const auto it = there.find(entry);
-      return it != there.end() ? it->second : asked(entry);
-    };
-  }
+void TForm1::AddDropped(const std::vector<std::string>& items) {
   listops::DropFiles(
       ListBox1, static_cast<int>(items.size()),
-      [&items](int i) { return items[static_cast<size_t>(i)]; }, pruning, extras_.formats,
-      prepared ? &*prepared : nullptr);
+      [&items](int i) { return items[static_cast<size_t>(i)]; }, PruningRule(), extras_.formats);
 }

@@ -263,6 +263,7 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == Timer1.Id() && Timer1.onTimer) Timer1.onTimer();
       if (wp == kReapplyTimer) ReapplyWallpaper();
       if (wp == kWalkTimer) ShowWalkProgress();
+      if (wp == kDropTimer) ApplyDropSlice();
       if (wp == kWatchTimer) TakeWatchChanges();
       if (wp == kPreviewTimer) {
         KillTimer(Handle(), kPreviewTimer);
@@ -339,6 +340,9 @@ LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kWalkDone:
       WalkDone();
+      return 0;
+    case kDropSlice:
+      ApplyDropSlice();
       return 0;
     case WM_SETTINGCHANGE:
       if (wp == SPI_SETWORKAREA) WorkAreaChanged();

@@ -3,6 +3,7 @@
 // file (ui/*_form.cpp) that each group below names; the controls are made and
 // wired to their handlers in form1.cpp alone.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <atomic>
 #include <map>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "list/adding.h"
 #include "list/list_routines.h"
 #include "system/ahead.h"
 #include "system/busy.h"
@@ -62,6 +64,9 @@ struct FormConfig {
   std::function<busy::Signals()> busy = busy::Read;  // asked at each tick that may pause
   std::function<std::vector<monitors::Monitor>()> monitors = ReadMonitors;  // at each change
   std::function<void(size_t files_seen)> walked;  // tests: after each file a folder walk meets
+  // How long a walked drop's items may keep the window's thread at a time
+  // (tests: 0, a single item).
+  std::chrono::milliseconds drop_slice{15};
   command::Command command;  // what the command line asks, run once the window is up
 };
 
@@ -184,9 +189,12 @@ class TForm1 : public Window {
   // status line; Escape or "Отмена" stops it, and what was found is added.
   // So are the existence checks of the pruning pass that follows a drop onto
   // a long list: asked there, the answers taken by the pass when it runs.
+  // What was found is then added a slice at a time between the window's
+  // messages; the walk lasts until the last slice.
   bool Walking() const { return walk_ != nullptr; }
   void StopWalk();
   void WalkDone();
+  void ApplyDropSlice();
   void ShowWalkProgress();
   // "N of M files of the list checked", in the status line.
   void ShowCheckProgress(size_t checked, size_t of);
@@ -324,9 +332,11 @@ class TForm1 : public Window {
   void PruneWatched();
   void WatchPruned();
   void EndWatchPrune();
-  // With `walk`, what was asked beside the window for the list as it stands.
-  struct FolderWalk;
-  void AddDropped(const std::vector<std::string>& items, FolderWalk* walk = nullptr);
+  void AddDropped(const std::vector<std::string>& items);
+  // Once the walk is over: what was dropped meanwhile, then the start it held back.
+  void AfterWalk();
+  // A walk's drop being applied is applied whole; then the walk ends, what it
+  // has not found yet not added.
   void EndWalk();
   void SetWallpaper(const std::string& path, int style);
   // What the monitors show where more than one picture or one spanning them
@@ -378,6 +388,8 @@ class TForm1 : public Window {
   static constexpr UINT_PTR kPreviewTimer = 5;       // the preview after a change
   static constexpr UINT_PTR kPrepareTimer = 6;       // the next picture made ready
   static constexpr UINT_PTR kDaylightTimer = 7;      // a dynamic desktop's next picture
+  static constexpr UINT kDropSlice = WM_APP + 7;     // a walked drop's next items
+  static constexpr UINT_PTR kDropTimer = 8;          // the same, once waiting input is taken
 
   struct FolderWalk {
     std::thread thread;
@@ -398,6 +410,9 @@ class TForm1 : public Window {
     std::unordered_multiset<std::string> keys;
     std::unordered_map<std::string, bool> there;
     std::atomic<size_t> checked{0};
+    // The items being added once the walk is done (`generation` then the
+    // list's after the last slice).
+    std::unique_ptr<listops::Dropping> dropping;
   };
   std::unique_ptr<FolderWalk> walk_;
   // Dropped (or watched, or added by command) during a walk, and whether

@@ -81,7 +81,7 @@ void TForm1::WriteAutoRun() {
 
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = true;
-  EndWalk();  // what a walk under way has found is not added
+  EndWalk();  // a drop being added is finished; what a walk under way has found is not
   EndWatchPrune();
   WriteAutoRun();
   RemovePlaceholder();

@@ -158,14 +158,24 @@ TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
     ASSERT_EQ(fast.ToVector(), plain.ToVector()) << "round " << round;
     // The same with the list's files asked beforehand, as a long list's drop
     // asks them beside the window.
+    // Applied a few items at a time, as a window applies a long drop between
+    // its messages, with and without those answers.
+    auto sliced = [&](VectorStringList& l, listops::AddingSession::Prepared* ahead) {
+      listops::Dropping dropping(l, drop, exists, {}, ahead);
+      for (;;) {
+        size_t more = rng() % 4;
+        if (dropping.Step([&] { return more-- > 0; })) break;
+      }
+    };
     const Strings before = prepared.ToVector();
     const std::vector<char> answers = listops::AskAll(before, 0, exists.exists);
     listops::AddingSession::Prepared ahead{&answers,
                                            listops::AddingSession::KeysShared(before, drop)};
-    listops::DropFiles(
-        prepared, static_cast<int>(drop.size()),
-        [&](int i) { return drop[static_cast<size_t>(i)]; }, exists, {}, &ahead);
+    sliced(prepared, &ahead);
     ASSERT_EQ(prepared.ToVector(), plain.ToVector()) << "round " << round;
+    VectorStringList unprepared = MakeList(list, sorted);
+    sliced(unprepared, nullptr);
+    ASSERT_EQ(unprepared.ToVector(), plain.ToVector()) << "round " << round;
     // And the pruning pass alone, its files asked at once beforehand.
     listops::CleanList(cleaned, exists);
     const std::vector<char> asked = listops::AskAll(answered.ToVector(), 1, exists.exists);

@@ -374,3 +374,71 @@ TEST_F(Adding, ADropOntoALongListIsCheckedBesideTheWindowAndPrunedAsThePlainPass
   EXPECT_EQ(Entries(), plain.ToVector());
   EXPECT_EQ(plain.ToVector().back(), later);
 }
+
+TEST_F(Adding, AWalkedDropIsAddedASliceAtATimeAndTakesTheListAsItStandsBetweenSlices) {
+  // A long list (checked beside the window), its drop added one item a slice.
+  Strings pictures, listed;
+  for (int i = 0; i < 20; ++i) pictures.push_back(Pic("p" + std::to_string(i) + ".bmp"));
+  for (int i = 0; i < 3000; ++i)
+    listed.push_back(i % 4 == 0 ? dir / ("gone" + std::to_string(i) + ".bmp") : pictures[i % 20]);
+  std::string ini = "[FileList]\r\n";
+  for (size_t i = 0; i < listed.size(); ++i) ini += std::to_string(i) + "=" + listed[i] + "\r\n";
+  WriteIni(ini);
+  FormConfig config = Config("/AUTORUN");
+  config.drop_slice = std::chrono::milliseconds(0);
+  form = std::make_unique<TForm1>(config);
+  Form1 = form.get();
+  form->Create();
+  ASSERT_GT(form->ListBox1.Count(), TForm1::kCheckAside);
+  // One message at a time, until `done`: a slice is one message.
+  auto pump_until = [&](const std::function<bool()>& done) {
+    return testutil::WaitFor([&] {
+      MSG m;
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      }
+      return done();
+    });
+  };
+  auto listed_now = [&](const std::string& p) {
+    const Strings e = Entries();
+    return std::find(e.begin(), e.end(), p) != e.end();
+  };
+  auto plain_drop = [&](VectorStringList& l, const Strings& items) {
+    listops::DropFiles(
+        l, static_cast<int>(items.size()), [&](int i) { return items[static_cast<size_t>(i)]; },
+        form->PruningRule());
+  };
+
+  // Between the first slice and the second, an entry is deleted by hand, a
+  // gone file listed, and a listed picture's file deleted: the rest is a drop
+  // of its own onto the list as it then stands.
+  const Strings drop = {Pic("new1.bmp"), pictures[3], Pic("new2.bmp"), Pic("new3.bmp")};
+  VectorStringList plain;
+  plain.Assign(Entries());
+  plain_drop(plain, {drop[0]});
+  Drop(drop);
+  ASSERT_TRUE(pump_until([&] { return listed_now(drop[0]); }));
+  EXPECT_TRUE(form->Walking()) << "the whole drop added at once";
+  EXPECT_FALSE(listed_now(drop[2]));
+  form->ListBox1.Delete(1);
+  form->ListBox1.Add(dir / "gone-meanwhile.bmp");
+  DeleteFileA(pictures[5].c_str());
+  plain.Assign(Entries());
+  plain_drop(plain, {drop.begin() + 1, drop.end()});
+  ASSERT_TRUE(WalkEnded());
+  EXPECT_EQ(Entries(), plain.ToVector());
+  EXPECT_EQ(plain.ToVector().back(), drop.back());
+
+  // A close between slices saves the drop whole.
+  const Strings last = {Pic("last1.bmp"), Pic("last2.bmp"), Pic("last3.bmp")};
+  plain.Assign(Entries());
+  plain_drop(plain, last);
+  Drop(last);
+  ASSERT_TRUE(pump_until([&] { return listed_now(last[0]); }));
+  ASSERT_TRUE(form->Walking());
+  form->Close();
+  EXPECT_EQ(Entries(), plain.ToVector());
+  EXPECT_NE(ReadIni().find("=" + last.back() + "\r\n"), std::string::npos);
+}
