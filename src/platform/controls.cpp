@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -211,24 +212,30 @@ void ListBox::AddRaw(std::string s, int at, std::string key) {
 // does, so an entry's place and a whole list's order take one key per entry
 // instead of two conversions and a comparison call per pair.
 static std::string SortKey(const std::string& s) {
-  // Into buffers kept by each thread: a whole list's keys are made at once,
-  // and under Wine every allocation meets the other thread's on the heap's
-  // lock.
-  thread_local std::wstring w;
+  // Into buffers on the stack where the name fits (nearly always): a whole
+  // list's keys are made at once, and under Wine every allocation meets the
+  // other thread's on the heap's lock. Not buffers kept by each thread: at a
+  // thread's end the 32-bit runtime corrupts the heap where such objects
+  // have destructors to run.
+  std::array<wchar_t, 1024> wide_here;
+  std::wstring wide_more;
   const int chars =
       MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  w.resize(static_cast<size_t>(std::max(chars, 0)));
-  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), chars);
-  auto map = [](void* to, int bytes) {
-    return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.data(),
-                        static_cast<int>(w.size()), static_cast<LPWSTR>(to), bytes);
+  wchar_t* w = wide_here.data();
+  if (chars > static_cast<int>(wide_here.size())) {
+    wide_more.resize(static_cast<size_t>(chars));
+    w = wide_more.data();
+  }
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w, chars);
+  auto map = [w, chars](void* to, int bytes) {
+    return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w, std::max(chars, 0),
+                        static_cast<LPWSTR>(to), bytes);
   };
-  // One call where the key fits a buffer of a few bytes a character (nearly
-  // always), else asked for its size first.
-  thread_local std::vector<char> buffer;
-  buffer.resize(std::max<size_t>(buffer.size(), w.size() * 8 + 64));
-  if (const int n = map(buffer.data(), static_cast<int>(buffer.size())); n > 0)
-    return std::string(buffer.data(), static_cast<size_t>(n));
+  // One call where the key fits a few bytes a character, else asked for its
+  // size first.
+  std::array<char, 4096> key_here;
+  if (const int n = map(key_here.data(), static_cast<int>(key_here.size())); n > 0)
+    return std::string(key_here.data(), static_cast<size_t>(n));
   std::string key(static_cast<size_t>(std::max(map(nullptr, 0), 0)), '\0');
   map(key.data(), static_cast<int>(key.size()));
   return key;

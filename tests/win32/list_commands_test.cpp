@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <thread>
 #include <tuple>
+
+#include <malloc.h>
 
 #include "form_fixture.h"
 #include "list/list_routines.h"
@@ -273,4 +276,21 @@ TEST_F(ListCommands, SortingAndReversal) {
   EXPECT_TRUE(Marked(l).empty());
   l.Add(Pic("0.jpg"));  // unsorted again: at the end
   EXPECT_EQ(l.Get(4), dir / "0.jpg");
+}
+
+TEST(SortKeys, MadeOnThreadsThatThenEndLeaveTheHeapWhole) {
+  // A dropped folder's walk and a long list's keys order names on threads of
+  // their own, which end once done; longer and longer names, as a folder's.
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i)
+    names.push_back("C:\\Фото\\" + std::to_string(i * 7919 % 60) + std::string(i * 3, 'x') +
+                    ".JPG");
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([names]() mutable { ListBox::SortLikeTheList(names); });
+    for (std::thread& t : threads) t.join();
+    ASSERT_EQ(_heapchk(), _HEAPOK) << "round " << round;
+    ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << "round " << round;
+  }
 }
