@@ -368,9 +368,9 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target) {
   return MoveFileExW(n.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
-// Writes all of `data` at the file's position and flushes it to the disk: 0,
-// or the system's error code.
-DWORD WriteWhole(HANDLE f, std::string_view data) {
+// Writes all of `data` at the file's position, and (with `flush`) to the
+// disk: 0, or the system's error code.
+DWORD WriteWhole(HANDLE f, std::string_view data, bool flush = true) {
   for (size_t done = 0; done < data.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
     DWORD put = 0;
@@ -378,7 +378,7 @@ DWORD WriteWhole(HANDLE f, std::string_view data) {
     if (put != chunk) return ERROR_DISK_FULL;  // a short write without an error: no room left
     done += put;
   }
-  return FlushFileBuffers(f) ? 0 : GetLastError();
+  return !flush || FlushFileBuffers(f) ? 0 : GetLastError();
 }
 
 // How many names (hard links) the file has; 1 where it cannot be asked.
@@ -394,7 +394,9 @@ DWORD NamesOf(const std::wstring& path) {
 bool WriteInPlace(const std::wstring& path, std::string_view data) {
   ScopedHandle f(CreateFileW(SystemForm(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, 0, nullptr));
-  return f && WriteWhole(f.Get(), data) == 0 && SetEndOfFile(f.Get()) && FlushFileBuffers(f.Get());
+  // Flushed once it has its new length.
+  return f && WriteWhole(f.Get(), data, false) == 0 && SetEndOfFile(f.Get()) &&
+         FlushFileBuffers(f.Get());
 }
 
 }  // namespace
