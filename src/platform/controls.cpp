@@ -277,33 +277,7 @@ void ListBox::Delete(int i) {
   if (sorted_) keys_.erase(keys_.begin() + i);
 }
 
-void ListBox::DeleteEach(const std::vector<int>& at) {
-  const bool valid = std::is_sorted(at.begin(), at.end(), std::less_equal<>()) &&
-                     (at.empty() || (at.front() >= 0 && at.back() < Count()));
-  if (!valid) return WallpaperStrings::DeleteEach(at);
-  if (at.empty()) return;
-  ++generation_;
-  auto message = [this](UINT m, WPARAM w = 0) { return SendMessageW(hwnd_, m, w, 0); };
-  // Where every deletion lies after all the control keeps a place of (its
-  // current entry, its marks, the anchor of a marking, the top of its view),
-  // no deletion moves any of them: the rest fill the control again, an
-  // addition each, instead of deletions that each move all the entries after
-  // them.
-  const auto caret = static_cast<int>(message(LB_GETCARETINDEX));
-  const auto top = static_cast<int>(message(LB_GETTOPINDEX));
-  const auto anchor = static_cast<int>(message(LB_GETANCHORINDEX));
-  std::vector<int> marks;
-  if (at.size() > kRefillPast) {
-    marks.resize(static_cast<size_t>(std::max<LRESULT>(message(LB_GETSELCOUNT), 0)));
-    marks.resize(static_cast<size_t>(std::max<LRESULT>(
-        SendMessageW(hwnd_, LB_GETSELITEMS, marks.size(), reinterpret_cast<LPARAM>(marks.data())),
-        0)));
-  }
-  const int last_mark = marks.empty() ? -1 : *std::max_element(marks.begin(), marks.end());
-  const bool refill =
-      at.size() > kRefillPast && at.front() > std::max({caret, top, anchor, last_mark});
-  if (!refill)
-    for (size_t j = 0; j < at.size(); ++j) message(LB_DELETESTRING, static_cast<WPARAM>(at[j]) - j);
+void ListBox::CloseUp(const std::vector<int>& at) {
   auto close_up = [&at](std::vector<std::string>& v) {
     auto next = at.begin();
     size_t to = static_cast<size_t>(at.front());
@@ -318,11 +292,46 @@ void ListBox::DeleteEach(const std::vector<int>& at) {
   };
   close_up(items_);
   if (sorted_) close_up(keys_);
-  if (!refill) return;
+}
+
+void ListBox::Refill() {
   const Filling filling(*this, items_.size());
-  message(LB_RESETCONTENT);
-  message(LB_INITSTORAGE, items_.size());
+  SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+  SendMessageW(hwnd_, LB_INITSTORAGE, items_.size(), 0);
   for (const std::string& s : items_) Show(s, -1);
+}
+
+void ListBox::DeleteEach(const std::vector<int>& at) {
+  const bool valid = std::is_sorted(at.begin(), at.end(), std::less_equal<>()) &&
+                     (at.empty() || (at.front() >= 0 && at.back() < Count()));
+  if (!valid) return WallpaperStrings::DeleteEach(at);
+  if (at.empty()) return;
+  ++generation_;
+  auto message = [this](UINT m, WPARAM w = 0) { return SendMessageW(hwnd_, m, w, 0); };
+  // Where every deletion lies after all the control keeps a place of (its
+  // current entry, its marks, the anchor of a marking, the top of its view),
+  // no deletion moves any of them: the rest fill the control again, an
+  // addition each, instead of deletions that each move all the entries after
+  // them.
+  int caret = -1, top = -1, anchor = -1;
+  std::vector<int> marks;
+  bool refill = false;
+  if (at.size() > kRefillPast) {
+    caret = static_cast<int>(message(LB_GETCARETINDEX));
+    top = static_cast<int>(message(LB_GETTOPINDEX));
+    anchor = static_cast<int>(message(LB_GETANCHORINDEX));
+    marks.resize(static_cast<size_t>(std::max<LRESULT>(message(LB_GETSELCOUNT), 0)));
+    marks.resize(static_cast<size_t>(std::max<LRESULT>(
+        SendMessageW(hwnd_, LB_GETSELITEMS, marks.size(), reinterpret_cast<LPARAM>(marks.data())),
+        0)));
+    const int last_mark = marks.empty() ? -1 : *std::max_element(marks.begin(), marks.end());
+    refill = at.front() > std::max({caret, top, anchor, last_mark});
+  }
+  if (!refill)
+    for (size_t j = 0; j < at.size(); ++j) message(LB_DELETESTRING, static_cast<WPARAM>(at[j]) - j);
+  CloseUp(at);
+  if (!refill) return;
+  Refill();
   for (const int i : marks) SendMessageW(hwnd_, LB_SETSEL, TRUE, i);
   message(LB_SETCARETINDEX, static_cast<WPARAM>(caret));
   message(LB_SETTOPINDEX, static_cast<WPARAM>(top));
@@ -344,19 +353,11 @@ void ListBox::DeleteMarked() {
                                    reinterpret_cast<LPARAM>(at.data()));
   at.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
   std::sort(at.begin(), at.end());
-  std::vector<std::string> items = std::move(items_), keys = std::move(keys_);
+  if (at.empty()) return;
+  ++generation_;
   ListUpdate update(*this);
-  const Filling filling(*this, items.size() - at.size());
-  Clear();
-  Reserve(items.size() - at.size());
-  auto next = at.begin();
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (next != at.end() && static_cast<size_t>(*next) == i) {
-      ++next;
-      continue;
-    }
-    AddRaw(std::move(items[i]), -1, sorted_ ? std::move(keys[i]) : std::string());
-  }
+  CloseUp(at);
+  Refill();  // no marks left, the current entry the first
 }
 
 void ListBox::Reverse() {

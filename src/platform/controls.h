@@ -130,6 +130,11 @@ class ListBox : public Control, public WallpaperStrings {
   // The list emptied and filled with `items` in `order` (ListOrder's).
   template <class Entries>
   void FillInOrder(std::vector<std::pair<std::string, size_t>>& order, Entries& items);
+  // The entries beside the control without those at `at` (ascending
+  // positions), the rest closed up.
+  void CloseUp(const std::vector<int>& at);
+  // The control emptied and filled with the entries beside it, counted.
+  void Refill();
   // Into the control alone, at `at` (-1: the end).
   void Show(const std::string& s, int at);
   // Into the control and beside it, at `at` (-1: the end); `key` its sort
