@@ -332,6 +332,7 @@ class TForm1 : public Window {
   void PruneWatched();
   void WatchPruned();
   void EndWatchPrune();
+  // The plain drop of `items` at once, its pass asking on this thread.
   void AddDropped(const std::vector<std::string>& items);
   // Once the walk is over: what was dropped meanwhile, then the start it held back.
   void AfterWalk();

@@ -156,10 +156,9 @@ TEST(Drop, MatchesThePlainLoopOnRandomListsAndDrops) {
     FastDrop(fast, drop, exists);
     PlainDrop(plain, drop, exists);
     ASSERT_EQ(fast.ToVector(), plain.ToVector()) << "round " << round;
-    // The same with the list's files asked beforehand, as a long list's drop
-    // asks them beside the window.
     // Applied a few items at a time, as a window applies a long drop between
-    // its messages, with and without those answers.
+    // its messages: with the list's files asked beforehand, as a long list's
+    // drop asks them beside the window, and without.
     auto sliced = [&](VectorStringList& l, listops::AddingSession::Prepared* ahead) {
       listops::Dropping dropping(l, drop, exists, {}, ahead);
       for (;;) {
