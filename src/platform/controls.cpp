@@ -178,7 +178,8 @@ void ListBox::Show(const std::string& s, int at) {
   MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), wide_.data(), n);
   SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(at),
                reinterpret_cast<LPARAM>(wide_.c_str()));
-  if (filling_ > 0 && ++filled_ % 8192 == 0) TellFilling();
+  if (filling_ > 0 && ++filled_ % 1024 == 0 && GetTickCount64() - told_at_ >= fill_told_every)
+    TellFilling();
 }
 
 ListBox::Filling::Filling(ListBox& list, size_t of) : list_(list) {
@@ -196,7 +197,8 @@ ListBox::Filling::~Filling() {
   list_.filling_ = 0;
 }
 
-void ListBox::TellFilling() const {
+void ListBox::TellFilling() {
+  told_at_ = GetTickCount64();
   if (onFilling && filling_ > 0) onFilling(filled_, filling_);
 }
 
@@ -210,9 +212,10 @@ void ListBox::AddRaw(std::string s, int at, std::string key) {
 // The key of the list's order (the user's locale, letter case aside): keys
 // compared byte for byte (as std::string compares) order as CompareString
 // does, so an entry's place and a whole list's order take one key per entry
-// instead of two conversions and a comparison call per pair.
-static std::string SortKey(const std::string& s) {
-  // Into buffers on the stack where the name fits (nearly always): a whole
+// instead of two conversions and a comparison call per pair. Appended to
+// `to`.
+static void AppendSortKey(const std::string& s, std::string& to) {
+  // Through buffers on the stack where the name fits (nearly always): a whole
   // list's keys are made at once, and under Wine every allocation meets the
   // other thread's on the heap's lock. Not buffers kept by each thread: at a
   // thread's end the 32-bit runtime corrupts the heap where such objects
@@ -227,17 +230,26 @@ static std::string SortKey(const std::string& s) {
     w = wide_more.data();
   }
   MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w, chars);
-  auto map = [w, chars](void* to, int bytes) {
+  auto map = [w, chars](void* into, int bytes) {
     return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w, std::max(chars, 0),
-                        static_cast<LPWSTR>(to), bytes);
+                        static_cast<LPWSTR>(into), bytes);
   };
   // One call where the key fits a few bytes a character, else asked for its
   // size first.
   std::array<char, 4096> key_here;
-  if (const int n = map(key_here.data(), static_cast<int>(key_here.size())); n > 0)
-    return std::string(key_here.data(), static_cast<size_t>(n));
-  std::string key(static_cast<size_t>(std::max(map(nullptr, 0), 0)), '\0');
-  map(key.data(), static_cast<int>(key.size()));
+  if (const int n = map(key_here.data(), static_cast<int>(key_here.size())); n > 0) {
+    to.append(key_here.data(), static_cast<size_t>(n));
+    return;
+  }
+  const size_t at = to.size();
+  to.resize(at + static_cast<size_t>(std::max(map(nullptr, 0), 0)));
+  to.resize(
+      at + static_cast<size_t>(std::max(map(to.data() + at, static_cast<int>(to.size() - at)), 0)));
+}
+
+static std::string SortKey(const std::string& s) {
+  std::string key;
+  AppendSortKey(s, key);
   return key;
 }
 
@@ -371,16 +383,49 @@ void ListBox::Reverse() {
   for (std::string& s : items) AddRaw(std::move(s), -1);
 }
 
-// `items` keyed in the order the list keeps while sorted, equal ones as they
-// came.
-static std::vector<std::pair<std::string, size_t>> ListOrder(
-    const std::vector<std::string>& items) {
-  std::vector<std::pair<std::string, size_t>> keyed(items.size());
-  auto make = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) keyed[i] = {SortKey(items[i]), i};
+// `items` in the order the list keeps while sorted, equal ones as they came:
+// each entry's index with its key. The keys' bytes are kept in one block for
+// each thread that made them: a key apiece on the heap, made on two threads at
+// once, met on Wine's heap lock at every key and took longer than one thread
+// making them all.
+class ListBox::Order {
+ public:
+  struct Place {
+    size_t item;
+    std::string_view key;
   };
-  // A long list's keys are made on two threads (each one is a call of its
-  // own), or all on this one where no second thread can be had.
+  explicit Order(const std::vector<std::string>& items);
+  // The places point into the blocks.
+  Order(const Order&) = delete;
+  Order& operator=(const Order&) = delete;
+  const std::vector<Place>& Places() const { return places_; }
+
+ private:
+  std::array<std::string, 2> blocks_;
+  std::vector<Place> places_;
+};
+
+ListBox::Order::Order(const std::vector<std::string>& items) : places_(items.size()) {
+  // The index decides between equal keys: the order they came in.
+  auto before = [](const Place& a, const Place& b) {
+    const int c = a.key.compare(b.key);
+    return c < 0 || (c == 0 && a.item < b.item);
+  };
+  // The keys of [from, to) into `block`, then those places sorted.
+  auto make = [&](std::string& block, size_t from, size_t to) {
+    std::vector<size_t> ends(to - from);  // until the block grows no more
+    for (size_t i = from; i < to; ++i) {
+      AppendSortKey(items[i], block);
+      ends[i - from] = block.size();
+    }
+    for (size_t i = from, begin = 0; i < to; begin = ends[i - from], ++i)
+      places_[i] = {i, std::string_view(block.data() + begin, ends[i - from] - begin)};
+    std::sort(places_.begin() + static_cast<std::ptrdiff_t>(from),
+              places_.begin() + static_cast<std::ptrdiff_t>(to), before);
+  };
+  // A long list's halves are keyed and sorted on two threads (each key is a
+  // call of its own), then merged; or all on this one where no second thread
+  // can be had.
   const size_t half = items.size() / 2;
   std::exception_ptr failed;
   std::thread other;
@@ -388,7 +433,7 @@ static std::vector<std::pair<std::string, size_t>> ListOrder(
     try {
       other = std::thread([&] {
         try {
-          make(half, items.size());
+          make(blocks_[1], half, items.size());
         } catch (...) {
           failed = std::current_exception();
         }
@@ -396,32 +441,34 @@ static std::vector<std::pair<std::string, size_t>> ListOrder(
     } catch (...) {
     }
   }
+  const size_t mine = other.joinable() ? half : items.size();
   try {
-    make(0, other.joinable() ? half : items.size());
+    make(blocks_[0], 0, mine);
   } catch (...) {
     if (other.joinable()) other.join();
     throw;
   }
   if (other.joinable()) other.join();
   if (failed) std::rethrow_exception(failed);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  return keyed;
+  std::inplace_merge(places_.begin(), places_.begin() + static_cast<std::ptrdiff_t>(mine),
+                     places_.end(), before);
 }
 
 void ListBox::SortLikeTheList(std::vector<std::string>& items) {
   std::vector<std::string> sorted;
   sorted.reserve(items.size());
-  for (const auto& [key, i] : ListOrder(items)) sorted.push_back(std::move(items[i]));
+  const Order order(items);
+  for (const Order::Place& place : order.Places()) sorted.push_back(std::move(items[place.item]));
   items = std::move(sorted);
 }
 
 template <class Entries>
-void ListBox::FillInOrder(std::vector<std::pair<std::string, size_t>>& order, Entries& items) {
+void ListBox::FillInOrder(const Order& order, Entries& items) {
   Clear();
   Reserve(items.size());
   // Moved where `items` may be taken, else copied.
-  for (auto& [key, i] : order) AddRaw(std::move(items[i]), -1, std::move(key));
+  for (const Order::Place& place : order.Places())
+    AddRaw(std::move(items[place.item]), -1, std::string(place.key));
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
@@ -429,7 +476,7 @@ void ListBox::Assign(const std::vector<std::string>& items) {
   const Filling filling(*this, items.size());
   if (sorted_) {
     // Ordered before the list is emptied: a failure there leaves it as it was.
-    std::vector<std::pair<std::string, size_t>> order = ListOrder(items);
+    const Order order(items);
     FillInOrder(order, items);
   } else {
     Clear();
@@ -491,15 +538,15 @@ void ListBox::SetSorted(bool on) {
     {
       ListUpdate update(*this);
       const Filling filling(*this, items_.size());
-      std::vector<std::pair<std::string, size_t>> order;
+      std::optional<Order> order;
       try {
-        order = ListOrder(items_);
+        order.emplace(items_);
       } catch (...) {
         sorted_ = false;
         throw;
       }
       std::vector<std::string> items = std::move(items_);
-      FillInOrder(order, items);
+      FillInOrder(*order, items);
     }
     SetItemIndex(index);
   } else {

@@ -71,9 +71,13 @@ class ListBox : public Control, public WallpaperStrings {
   std::function<void()> onClick;     // selection changed by the user
   std::function<void()> onDblClick;  // double-click
   // Told while the control is filled again as a whole (a long list's refill
-  // keeps its thread a while): at the start, every few thousand entries, and
-  // with `filled` == `of` at the end.
+  // keeps its thread a while): at the start, then once `fill_told_every` ms
+  // have passed since the last time, at most every 1,024 entries, and with
+  // `filled` == `of` at the end.
   std::function<void(size_t filled, size_t of)> onFilling;
+  // Under Wine, showing the count took as long as adding a thousand entries:
+  // told each time a few thousand went in, it slowed a long refill by a sixth.
+  unsigned fill_told_every = 50;
   void Create(Window& owner, HWND parent, int x, int y, int w, int h);
 
   int Count() const override;
@@ -122,14 +126,17 @@ class ListBox : public Control, public WallpaperStrings {
    private:
     ListBox& list_;
   };
-  void TellFilling() const;
+  void TellFilling();
   size_t filled_ = 0, filling_ = 0;
+  ULONGLONG told_at_ = 0;  // when onFilling was last told
   // More deletions at once than this are worth filling the control again.
   static constexpr size_t kRefillPast = 1000;
   int SortedPlace(const std::string& key) const;
-  // The list emptied and filled with `items` in `order` (ListOrder's).
+  // Entries in the order the list keeps while sorted, with their keys.
+  class Order;
+  // The list emptied and filled with `items` in `order`.
   template <class Entries>
-  void FillInOrder(std::vector<std::pair<std::string, size_t>>& order, Entries& items);
+  void FillInOrder(const Order& order, Entries& items);
   // The entries beside the control without those at `at` (ascending
   // positions), the rest closed up.
   void CloseUp(const std::vector<int>& at);

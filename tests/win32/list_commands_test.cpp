@@ -205,6 +205,7 @@ TEST_F(ListCommands, ALongListFilledAgainIsCountedInTheStatusLineAndTheLineGiven
   const std::string before = form->Label3.Text();
   std::vector<std::string> told;
   const auto shown = l.onFilling;
+  l.fill_told_every = 0;  // told at every 1,024 entries, however fast they go in
   l.onFilling = [&](size_t filled, size_t of) {
     shown(filled, of);
     told.push_back(form->Label3.Text());
@@ -218,7 +219,7 @@ TEST_F(ListCommands, ALongListFilledAgainIsCountedInTheStatusLineAndTheLineGiven
     ASSERT_GE(told.size(), 3u);
     // After the program's title, as the status line shows its texts.
     EXPECT_NE(told.front().find("Заполнение списка: 0 из 20000"), std::string::npos);
-    EXPECT_NE(told[1].find("Заполнение списка: 8192 из 20000"), std::string::npos);
+    EXPECT_NE(told[1].find("Заполнение списка: 1024 из 20000"), std::string::npos);
     EXPECT_EQ(told.back(), before) << "the status line given back";
   }
   // A short list's refill is over before it could be read.
@@ -293,4 +294,32 @@ TEST(SortKeys, MadeOnThreadsThatThenEndLeaveTheHeapWhole) {
     ASSERT_EQ(_heapchk(), _HEAPOK) << "round " << round;
     ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << "round " << round;
   }
+}
+
+TEST(SortKeys, ALongListIsInCompareStringsOrderEqualOnesAsTheyCame) {
+  // Long enough for its keys to be made on two threads; many names equal but
+  // for letter case (Latin and Cyrillic) in both halves, and names too long
+  // for the buffers a key is made through, one pair of them equal but for case.
+  std::mt19937 random(11);
+  const char* const letters[] = {"a", "A", "b", "B", "\xE0", "\xC0", "\xE1", "\xC1"};  // а А б Б
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "C:\\";
+    for (int k = 0; k < 3; ++k) name += letters[random() % 8];
+    names.push_back(name + "\\" + std::to_string(random() % 10) + ".jpg");
+  }
+  names[10] = "C:\\" + std::string(1500, '\xFF') + ".jpg";  // я
+  names[1600] = "C:\\" + std::string(1501, '\xFF') + ".jpg";
+  names[2999] = "C:\\" + std::string(1500, '\xDF') + ".jpg";  // Я
+  auto before = [](const std::string& a, const std::string& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, WidePath(a).c_str(), -1,
+                          WidePath(b).c_str(), -1) == CSTR_LESS_THAN;
+  };
+  // One insertion after another, each after the equal ones before it.
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    expected.insert(std::upper_bound(expected.begin(), expected.end(), name, before), name);
+  std::vector<std::string> sorted = names;
+  ListBox::SortLikeTheList(sorted);
+  EXPECT_EQ(sorted, expected);
 }
