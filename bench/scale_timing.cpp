@@ -7,7 +7,9 @@
 // steady memory, and beside them the bare system calls the same work needs,
 // measured in this process in the same run. The pictures lie 1,000 to a
 // folder: Wine looks through a whole folder for every name it creates.
-// Usage: scale_timing <veldmuro.exe> [entries]
+// With --commands, only the sorted run, `rounds` times, each beside its own
+// bare adds and keys: the commands' figures of two builds compared.
+// Usage: scale_timing <veldmuro.exe> [entries] [--commands rounds]
 #include <windows.h>
 #include <psapi.h>
 
@@ -328,6 +330,31 @@ bool RunWatched(const std::string& dir, double& took, double& gap, double& delet
   return true;
 }
 
+// LB_ADDSTRING of every one of `wide` into a list control that does not
+// redraw, as the program fills its list.
+double BareAdds(const std::vector<std::wstring>& wide) {
+  HWND box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0,
+                             200, 200, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+  const double t0 = Ms();
+  for (const std::wstring& p : wide)
+    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
+  const double add = Ms() - t0;
+  DestroyWindow(box);
+  return add;
+}
+
+// The keys of a sorted order, one after another.
+double BareKeys(const std::vector<std::wstring>& wide) {
+  const double t0 = Ms();
+  for (const std::wstring& p : wide) {
+    wchar_t key[1024];
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, p.c_str(),
+                 static_cast<int>(p.size()), key, 1024);
+  }
+  return Ms() - t0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,6 +363,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int n = argc > 2 ? std::atoi(argv[2]) : 100000;
+  const int rounds = argc > 4 && std::string(argv[3]) == "--commands" ? std::atoi(argv[4]) : 0;
   constexpr int kDropped = 20000;
   const testutil::TempDir temp;
   const std::string dir = temp.path();
@@ -348,6 +376,34 @@ int main(int argc, char** argv) {
     if (i % 1000 == 0) CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), nullptr);
     testutil::WriteBytes(path, bmp);
     if (i >= n) fresh.emplace_back(path.begin(), path.end());
+  }
+
+  if (rounds > 0) {
+    std::vector<std::wstring> wide;
+    for (int i = 0; i < n; ++i) {
+      const std::string p = PicturePath(dir, i);
+      wide.emplace_back(p.begin(), p.end());
+    }
+    std::printf("%d entries, sorted, under Wine, ms (longest gap)\n", n);
+    std::printf("%9s %9s %9s %9s %9s %9s %11s %9s %9s\n", "start-up", "sort off", "reverse",
+                "sort on", "delete", "clear", "restore", "bare add", "bare key");
+    for (int r = 0; r < rounds; ++r) {
+      Figures f;
+      if (!Run(dir, n, true, fresh, f)) {
+        std::fprintf(stderr, "the program did not show its window\n");
+        return 1;
+      }
+      auto cell = [](const Command& c) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f (%.0f)", c.took, c.gap);
+        return std::string(text);
+      };
+      std::printf("%9.0f %9s %9s %9s %9s %9s %11s %9.0f %9.0f\n", f.startup,
+                  cell(f.sort_off).c_str(), cell(f.reverse).c_str(), cell(f.sort_on).c_str(),
+                  cell(f.delete_half).c_str(), cell(f.clear).c_str(), cell(f.restore).c_str(),
+                  BareAdds(wide), BareKeys(wide));
+    }
+    return 0;
   }
 
   Figures unsorted, sorted;
@@ -372,21 +428,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < n; ++i)
     GetFileAttributesA((i % 2 ? GonePath(dir, i) : paths[static_cast<size_t>(i)]).c_str());
   const double exist_gone = Ms() - t0;
-  HWND box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0,
-                             200, 200, nullptr, nullptr, nullptr, nullptr);
   std::vector<std::wstring> wide;
   for (const std::string& p : paths) wide.emplace_back(p.begin(), p.end());
-  SendMessageW(box, WM_SETREDRAW, FALSE, 0);  // as the program fills its list
-  t0 = Ms();
-  for (const std::wstring& p : wide)
-    SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
-  const double add = Ms() - t0;
-  DestroyWindow(box);
+  const double add = BareAdds(wide);
   // The list's commands, bare: the list filled again as a whole (what
   // reversing and sorting come to), the keys of a sorted order made, every
   // other entry deleted one by one, and the control emptied.
-  box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0, 200,
-                        200, nullptr, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowExW(0, L"LISTBOX", L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL, 0, 0,
+                             200, 200, nullptr, nullptr, nullptr, nullptr);
   SendMessageW(box, WM_SETREDRAW, FALSE, 0);
   for (const std::wstring& p : wide)
     SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.c_str()));
@@ -397,13 +446,7 @@ int main(int argc, char** argv) {
   SendMessageW(box, LB_RESETCONTENT, 0, 0);
   const double reset = Ms() - t0;
   DestroyWindow(box);
-  t0 = Ms();
-  for (const std::wstring& p : wide) {
-    wchar_t key[1024];
-    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, p.c_str(),
-                 static_cast<int>(p.size()), key, 1024);
-  }
-  const double keys = Ms() - t0;
+  const double keys = BareKeys(wide);
   const std::string text = testutil::ReadBytes(dir + "\\veldmuro.ini");
   t0 = Ms();
   testutil::WriteBytes(dir + "\\written.ini", text);
