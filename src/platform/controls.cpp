@@ -202,11 +202,46 @@ void ListBox::TellFilling() {
   if (onFilling && filling_ > 0) onFilling(filled_, filling_);
 }
 
-void ListBox::AddRaw(std::string s, int at, std::string key) {
+void ListBox::AddRaw(std::string s, int at, std::string_view key) {
   Show(s, at);
   const size_t place = at < 0 ? items_.size() : static_cast<size_t>(at);
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(place), std::move(s));
-  if (sorted_) keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), std::move(key));
+  if (!sorted_) return;
+  keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(place), key);
+  key_bytes_kept_ += key.size();
+}
+
+void ListBox::KeepKeys(std::vector<char> block) {
+  const size_t bytes = block.size();
+  key_blocks_.push_back(std::move(block));  // its bytes stay where they are
+  key_bytes_ += bytes;
+}
+
+void ListBox::ForgetKeys() {
+  keys_.clear();
+  key_blocks_.clear();
+  key_bytes_ = key_bytes_kept_ = 0;
+}
+
+void ListBox::CompactKeys() {
+  // The bytes of keys taken out are given back once they outweigh the rest.
+  if (key_bytes_ - key_bytes_kept_ <= key_bytes_kept_ + 65536) return;
+  size_t kept = 0;  // counted again: the bytes must fit the block's room exactly
+  for (const std::string_view key : keys_) kept += key.size();
+  std::vector<char> block;
+  try {
+    block.reserve(kept);
+  } catch (...) {
+    return;  // kept as they are until the next time
+  }
+  for (std::string_view& key : keys_) {
+    const char* const at = block.data() + block.size();
+    block.insert(block.end(), key.begin(), key.end());  // within its room: never moved
+    key = std::string_view(at, key.size());
+  }
+  key_blocks_.clear();
+  key_bytes_ = 0;
+  KeepKeys(std::move(block));
 }
 
 // The key of the list's order (the user's locale, letter case aside): keys
@@ -214,7 +249,7 @@ void ListBox::AddRaw(std::string s, int at, std::string key) {
 // does, so an entry's place and a whole list's order take one key per entry
 // instead of two conversions and a comparison call per pair. Appended to
 // `to`.
-static void AppendSortKey(const std::string& s, std::string& to) {
+static void AppendSortKey(const std::string& s, std::vector<char>& to) {
   // Through buffers on the stack where the name fits (nearly always): a whole
   // list's keys are made at once, and under Wine every allocation meets the
   // other thread's on the heap's lock. Not buffers kept by each thread: at a
@@ -238,7 +273,7 @@ static void AppendSortKey(const std::string& s, std::string& to) {
   // size first.
   std::array<char, 4096> key_here;
   if (const int n = map(key_here.data(), static_cast<int>(key_here.size())); n > 0) {
-    to.append(key_here.data(), static_cast<size_t>(n));
+    to.insert(to.end(), key_here.data(), key_here.data() + n);
     return;
   }
   const size_t at = to.size();
@@ -247,13 +282,13 @@ static void AppendSortKey(const std::string& s, std::string& to) {
       at + static_cast<size_t>(std::max(map(to.data() + at, static_cast<int>(to.size() - at)), 0)));
 }
 
-static std::string SortKey(const std::string& s) {
-  std::string key;
+static std::vector<char> SortKey(const std::string& s) {
+  std::vector<char> key;
   AppendSortKey(s, key);
   return key;
 }
 
-int ListBox::SortedPlace(const std::string& key) const {
+int ListBox::SortedPlace(std::string_view key) const {
   // After the equal ones: an entry added later comes after them.
   return static_cast<int>(std::upper_bound(keys_.begin(), keys_.end(), key) - keys_.begin());
 }
@@ -262,9 +297,11 @@ void ListBox::Add(std::string_view sv) {
   ++generation_;
   std::string s(sv);
   if (!sorted_) return AddRaw(std::move(s), -1);
-  std::string key = SortKey(s);
-  const int at = SortedPlace(key);
-  AddRaw(std::move(s), at == Count() ? -1 : at, std::move(key));
+  std::vector<char> key = SortKey(s);
+  const std::string_view view(key.data(), key.size());
+  const int at = SortedPlace(view);
+  KeepKeys(std::move(key));
+  AddRaw(std::move(s), at == Count() ? -1 : at, view);
 }
 
 void ListBox::Reserve(size_t more) {
@@ -273,7 +310,7 @@ void ListBox::Reserve(size_t more) {
   SendMessageW(hwnd_, LB_INITSTORAGE, more, 0);
   // Still growing by half at least, so that one entry after another does not
   // move them all each time.
-  auto room = [more](std::vector<std::string>& v) {
+  auto room = [more](auto& v) {
     if (v.capacity() - v.size() < more)
       v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
   };
@@ -286,11 +323,14 @@ void ListBox::Delete(int i) {
   ++generation_;
   SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
   items_.erase(items_.begin() + i);
-  if (sorted_) keys_.erase(keys_.begin() + i);
+  if (!sorted_) return;
+  key_bytes_kept_ -= keys_[static_cast<size_t>(i)].size();
+  keys_.erase(keys_.begin() + i);
+  CompactKeys();
 }
 
 void ListBox::CloseUp(const std::vector<int>& at) {
-  auto close_up = [&at](std::vector<std::string>& v) {
+  auto close_up = [&at](auto& v) {
     auto next = at.begin();
     size_t to = static_cast<size_t>(at.front());
     for (size_t i = to; i < v.size(); ++i) {
@@ -303,7 +343,10 @@ void ListBox::CloseUp(const std::vector<int>& at) {
     v.resize(to);
   };
   close_up(items_);
-  if (sorted_) close_up(keys_);
+  if (!sorted_) return;
+  for (const int i : at) key_bytes_kept_ -= keys_[static_cast<size_t>(i)].size();
+  close_up(keys_);
+  CompactKeys();
 }
 
 void ListBox::Refill() {
@@ -354,7 +397,7 @@ void ListBox::Clear() {
   ++generation_;
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
   items_.clear();
-  keys_.clear();
+  ForgetKeys();
 }
 
 void ListBox::DeleteMarked() {
@@ -399,9 +442,11 @@ class ListBox::Order {
   Order(const Order&) = delete;
   Order& operator=(const Order&) = delete;
   const std::vector<Place>& Places() const { return places_; }
+  // The blocks, for the list to keep with the keys that point into them.
+  std::array<std::vector<char>, 2>& Blocks() { return blocks_; }
 
  private:
-  std::array<std::string, 2> blocks_;
+  std::array<std::vector<char>, 2> blocks_;
   std::vector<Place> places_;
 };
 
@@ -412,7 +457,7 @@ ListBox::Order::Order(const std::vector<std::string>& items) : places_(items.siz
     return c < 0 || (c == 0 && a.item < b.item);
   };
   // The keys of [from, to) into `block`, then those places sorted.
-  auto make = [&](std::string& block, size_t from, size_t to) {
+  auto make = [&](std::vector<char>& block, size_t from, size_t to) {
     std::vector<size_t> ends(to - from);  // until the block grows no more
     for (size_t i = from; i < to; ++i) {
       AppendSortKey(items[i], block);
@@ -463,12 +508,13 @@ void ListBox::SortLikeTheList(std::vector<std::string>& items) {
 }
 
 template <class Entries>
-void ListBox::FillInOrder(const Order& order, Entries& items) {
+void ListBox::FillInOrder(Order& order, Entries& items) {
   Clear();
   Reserve(items.size());
+  for (std::vector<char>& block : order.Blocks()) KeepKeys(std::move(block));
   // Moved where `items` may be taken, else copied.
   for (const Order::Place& place : order.Places())
-    AddRaw(std::move(items[place.item]), -1, std::string(place.key));
+    AddRaw(std::move(items[place.item]), -1, place.key);
 }
 
 void ListBox::Assign(const std::vector<std::string>& items) {
@@ -476,7 +522,7 @@ void ListBox::Assign(const std::vector<std::string>& items) {
   const Filling filling(*this, items.size());
   if (sorted_) {
     // Ordered before the list is emptied: a failure there leaves it as it was.
-    const Order order(items);
+    Order order(items);
     FillInOrder(order, items);
   } else {
     Clear();
@@ -550,7 +596,8 @@ void ListBox::SetSorted(bool on) {
     }
     SetItemIndex(index);
   } else {
-    std::vector<std::string>().swap(keys_);
+    ForgetKeys();
+    keys_.shrink_to_fit();
   }
 }
 

@@ -131,12 +131,12 @@ class ListBox : public Control, public WallpaperStrings {
   ULONGLONG told_at_ = 0;  // when onFilling was last told
   // More deletions at once than this are worth filling the control again.
   static constexpr size_t kRefillPast = 1000;
-  int SortedPlace(const std::string& key) const;
+  int SortedPlace(std::string_view key) const;
   // Entries in the order the list keeps while sorted, with their keys.
   class Order;
   // The list emptied and filled with `items` in `order`.
   template <class Entries>
-  void FillInOrder(const Order& order, Entries& items);
+  void FillInOrder(Order& order, Entries& items);
   // The entries beside the control without those at `at` (ascending
   // positions), the rest closed up.
   void CloseUp(const std::vector<int>& at);
@@ -145,13 +145,25 @@ class ListBox : public Control, public WallpaperStrings {
   // Into the control alone, at `at` (-1: the end).
   void Show(const std::string& s, int at);
   // Into the control and beside it, at `at` (-1: the end); `key` its sort
-  // key, kept while the list sorts itself.
-  void AddRaw(std::string s, int at, std::string key = {});
+  // key, kept while the list sorts itself, its bytes in a block of
+  // key_blocks_.
+  void AddRaw(std::string s, int at, std::string_view key = {});
   // The entries beside the control's own, in its order, so that reading one
   // costs neither a message nor a conversion; and while sorted their sort
   // keys, so that an entry's place is found without a comparison call.
   // Every change of the entries goes through this class.
-  std::vector<std::string> items_, keys_;
+  std::vector<std::string> items_;
+  // The keys' bytes lie in blocks: a whole list's in the one or two its
+  // order was found with (a copy of each key beside them took 10 MB more at
+  // 100,000 entries), an added entry's in one of its own.
+  std::vector<std::string_view> keys_;
+  std::vector<std::vector<char>> key_blocks_;
+  size_t key_bytes_ = 0, key_bytes_kept_ = 0;  // in the blocks; of them, keys_'s
+  void KeepKeys(std::vector<char> block);
+  void ForgetKeys();
+  // One block of the keys kept where the bytes of those taken out outweigh
+  // them.
+  void CompactKeys();
   std::wstring wide_;  // an entry on its way into the control
   bool sorted_ = false;
   int updating_ = 0;

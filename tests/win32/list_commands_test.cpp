@@ -254,6 +254,36 @@ TEST_F(ListCommands, ALongListIsSortedAndReversedAsOneEntryAfterAnotherWouldBe) 
   EXPECT_EQ(l.ItemIndex(), 0);
 }
 
+TEST_F(ListCommands, ASortedListPlacesNewEntriesRightWhileFarMoreComeAndGoThanItHolds) {
+  // The keys of a whole list and of single additions, while entries are
+  // deleted one at a time and marked together, many times what the list
+  // holds: each entry added still finds its place among those that stayed.
+  Start("/AUTORUN");
+  ListBox& l = form->ListBox1;
+  std::mt19937 random(3);
+  auto name = [&random] {
+    return std::string("c:\\") + (random() % 2 ? "Фото" : "фото") + "\\" +
+           std::to_string(random() % 100000) + ".jpg";
+  };
+  std::vector<std::string> entries;
+  for (int i = 0; i < 3000; ++i) entries.push_back(name());
+  l.SetSorted(false);
+  l.Assign(entries);
+  l.SetSorted(true);
+  for (int round = 0; round < 40; ++round) {
+    for (int k = 0; k < 300; ++k) l.Add(name());
+    for (int k = 0; k < 250; ++k) l.Delete(static_cast<int>(random() % l.Count()));
+    if (round % 8 == 7) {
+      for (int i = 0; i < l.Count(); i += 3) l.SetSelected(i, true);
+      l.DeleteMarked();
+    }
+    std::vector<std::string> sorted = l.Items();
+    ListBox::SortLikeTheList(sorted);
+    ASSERT_EQ(l.Items(), sorted) << "round " << round;
+  }
+  EXPECT_EQ(Shown(l), l.Items());
+}
+
 TEST_F(ListCommands, SortingAndReversal) {
   std::string b = Pic("b.jpg"), a = Pic("a.jpg"), c = Pic("C.jpg");
   WriteIni(FileList({b, c, a}));
