@@ -232,15 +232,7 @@ std::string IniText::ProfileValue(std::string_view v, size_t max, bool* cut) {
 void IniText::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   if (sections_.empty()) sections_.emplace_back();
   Section* s = FindSection(section);
-  if (!s) {
-    Section ns;
-    ns.has_header = true;
-    ns.header_raw = "[" + std::string(Trim(section)) + "]";
-    ns.header_end = end_;
-    ns.folded = FoldName(Trim(section));
-    sections_.push_back(std::move(ns));
-    s = &sections_.back();
-  }
+  if (!s) s = &NewSection(section);
   std::string_view k = Trim(key);
   const auto& keys = s->Keys();
   auto it = keys.find(FoldName(k));
@@ -259,6 +251,40 @@ void IniText::WriteString(std::string_view section, std::string_view key, std::s
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
   // Only blank lines moved, and blank lines are not indexed.
   s->Index(at);
+}
+
+void IniText::ReplaceSection(
+    std::string_view section, size_t count,
+    const std::function<std::pair<std::string, std::string>(size_t)>& entry) {
+  EraseSection(section);
+  // Lines before the first header answer to a blank name; written there as
+  // WriteString writes, key by key.
+  if (FindSection(section)) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto [key, value] = entry(i);
+      WriteString(section, key, value);
+    }
+    return;
+  }
+  if (count == 0) return;
+  if (sections_.empty()) sections_.emplace_back();
+  std::vector<Line>& lines = NewSection(section).lines;
+  lines.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto [key, value] = entry(i);
+    Line& l = lines.emplace_back();
+    l.Set(Trim(key), value);
+    l.end = end_;
+  }
+}
+
+IniText::Section& IniText::NewSection(std::string_view name) {
+  Section& s = sections_.emplace_back();
+  s.has_header = true;
+  s.header_raw = "[" + std::string(Trim(name)) + "]";
+  s.header_end = end_;
+  s.folded = FoldName(Trim(name));
+  return s;
 }
 
 void IniText::EraseSection(std::string_view section) {

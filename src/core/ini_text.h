@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ class IniText {
   // file; a line that is changed keeps its own end.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
+  // What EraseSection and then a WriteString of each of `count` entries
+  // leave, where no key repeats another (letter case aside); `entry(i)` gives
+  // the i-th key and value. A list's worth written without a look-up and an
+  // index entry per key.
+  void ReplaceSection(std::string_view section, size_t count,
+                      const std::function<std::pair<std::string, std::string>(size_t)>& entry);
 
  private:
   // How a line ended in the file: kNone only for a last line without an end.
@@ -99,6 +106,8 @@ class IniText {
   };
   static IniText ParseText(std::string_view text);
   Section* FindSection(std::string_view name);
+  // A section of that name after the others, as a write makes one.
+  Section& NewSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
 
   std::vector<Section> sections_;  // sections_[0]: lines before any header

@@ -58,8 +58,9 @@ std::wstring FolderOf(const std::wstring& ini_path) {
 }
 }  // namespace
 
-std::string TIniFile::ToFile(const std::string& ansi) {
-  return Text().Unicode() ? Utf8FromAnsi(ansi) : ansi;
+std::string TIniFile::ToFile(std::string ansi) {
+  if (!Text().Unicode()) return ansi;  // moved, not copied
+  return Utf8FromAnsi(ansi);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -166,6 +167,16 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 void TIniFile::EraseSection(const std::string& section) {
   Text().EraseSection(ToFile(section));
+  dirty_ = true;
+}
+
+void TIniFile::ReplaceSection(const std::string& section, size_t count,
+                              const std::function<NewEntry(size_t)>& entry) {
+  Text().ReplaceSection(ToFile(section), count, [&](size_t i) {
+    NewEntry e = entry(i);
+    return std::pair(ToFile(std::move(e.key)),
+                     e.held.empty() ? ToFile(std::move(e.value)) : std::move(e.held));
+  });
   dirty_ = true;
 }
 

@@ -55,6 +55,15 @@ class TIniFile {
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
   void EraseSection(const std::string& section);
+  // The section erased and written anew with `count` keys that never repeat:
+  // `entry(i)` gives the i-th key and value in the code page, or a value as
+  // ReadEntry gave it in `held` (written as WriteUnnamed writes it) where
+  // `held` is not empty.
+  struct NewEntry {
+    std::string key, value, held;
+  };
+  void ReplaceSection(const std::string& section, size_t count,
+                      const std::function<NewEntry(size_t)>& entry);
   // Throws when the file cannot be written; the old file then stays as it was,
   // and a later call tries again.
   void UpdateFile();
@@ -68,7 +77,7 @@ class TIniFile {
   // ReadEntry of a value as the file stores it.
   std::optional<std::string> EntryOf(std::optional<std::string_view> found, std::string& held);
   // A name or value in the file's own text form.
-  std::string ToFile(const std::string& ansi);
+  std::string ToFile(std::string ansi);
   std::wstring path_;
   std::optional<IniText> text_;
   bool dirty_ = false;

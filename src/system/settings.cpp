@@ -11,27 +11,29 @@ TIniFile* IniFile = nullptr;
 
 void SaveListToIni(const std::string& section, const StringList& list,
                    const UnicodeEntries& unicode) {
-  IniFile->EraseSection(section);
-  const int count = list.Count();
+  const size_t count = static_cast<size_t>(list.Count());
   const bool unicode_file = IniFile->Unicode();
-  for (int i = 0; i < count; ++i) {
-    const std::string entry = list.Get(i);
-    if (auto held = unicode.named.find(entry); held != unicode.named.end()) {
-      IniFile->WriteUnnamed(section, text::IntToStr(i), held->second);
-      continue;
+  IniFile->ReplaceSection(section, count + unicode.unnamed.size(), [&](size_t i) {
+    TIniFile::NewEntry e;
+    e.key = text::IntToStr(static_cast<int64_t>(i));
+    if (i >= count) {
+      e.held = unicode.unnamed[i - count];
+      return e;
+    }
+    e.value = list.Get(static_cast<int>(i));
+    // Hashed only where there is anything to find (nearly never).
+    const auto held = unicode.named.empty() ? unicode.named.end() : unicode.named.find(e.value);
+    if (held != unicode.named.end()) {
+      e.held = held->second;
+      return e;
     }
     // A file that can hold any name gets a picture's own name, not the short
     // one that stood in for it in the list.
     const std::wstring long_name =
-        unicode_file ? files::LongNameBeyondCodePage(entry) : std::wstring();
-    if (!long_name.empty())
-      IniFile->WriteUnnamed(section, text::IntToStr(i), FromWide(long_name, CP_UTF8));
-    else
-      IniFile->WriteString(section, text::IntToStr(i), entry);
-  }
-  for (size_t k = 0; k < unicode.unnamed.size(); ++k)
-    IniFile->WriteUnnamed(section, text::IntToStr(count + static_cast<int64_t>(k)),
-                          unicode.unnamed[k]);
+        unicode_file ? files::LongNameBeyondCodePage(e.value) : std::wstring();
+    if (!long_name.empty()) e.held = FromWide(long_name, CP_UTF8);
+    return e;
+  });
 }
 
 void LoadListFromIni(const std::string& section, WallpaperStrings& list, UnicodeEntries* unicode) {

@@ -370,3 +370,36 @@ TEST(Utf16, AnySequenceOfUnitsSurvivesTheTripThroughUtf8) {
   EXPECT_EQ(utf16::LeToUtf8(std::string("A\0\x16\x04\x01", 5)), "A\xD0\x96");
   EXPECT_EQ(utf16::Utf8ToLe("A\xD0\x96"), std::string("A\0\x16\x04", 4));
 }
+
+TEST(IniTextWrite, ASectionReplacedWholeIsWhatErasingItAndWritingEachKeyMakes) {
+  // Files with the section in the middle, twice over, missing, with LF or no
+  // last line end, empty, and the lines before any header (a blank name);
+  // entries with blanks around their keys and values, none and one.
+  const char* const files[] = {
+      "[OPTIONS]\r\nA=1\r\n[FileList]\r\n0=a\r\n1=b\r\n\r\n[Extras]\r\nX=1\r\n",
+      "[filelist]\n0=a\n[OPTIONS]\nA=1\n[FileList]\n5=b",
+      "[OPTIONS]\r\nA=1",
+      "",
+      "lead=1\r\n[FileList]\r\n0=a\r\n",
+  };
+  const std::vector<std::vector<std::pair<std::string, std::string>>> lists = {
+      {}, {{"0", "c:\\one.jpg"}}, {{"0", "c:\\a.jpg"}, {" 1 ", " c:\\b.jpg "}, {"2", ""}}};
+  for (const char* file : files)
+    for (const char* section : {"FileList", ""})
+      for (const auto& list : lists) {
+        SCOPED_TRACE(testing::Message() << "file \"" << file << "\", section \"" << section
+                                        << "\", " << list.size() << " entries");
+        IniText each = IniText::Parse(file);
+        each.EraseSection(section);
+        for (const auto& [key, value] : list) each.WriteString(section, key, value);
+        IniText whole = IniText::Parse(file);
+        whole.ReplaceSection(section, list.size(), [&](size_t i) { return list[i]; });
+        EXPECT_EQ(whole.Serialize(), each.Serialize());
+        for (const char* key : {"0", "1", "2", "5", "A", "lead"})
+          EXPECT_EQ(whole.Find(section, key), each.Find(section, key)) << key;
+        // Written to again afterwards, as the next save does.
+        each.WriteString(section, "1", "again");
+        whole.WriteString(section, "1", "again");
+        EXPECT_EQ(whole.Serialize(), each.Serialize());
+      }
+}
